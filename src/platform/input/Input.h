@@ -1,0 +1,43 @@
+#pragma once
+// The touch view of input. Pointer changes are fed in by the window backend (mouse button 0
+// as touch 0, finger events as real touches, the space key as a tap) and by automation, and
+// become this frame's touches in the input phase of the frame.
+#include <vector>
+
+#include "platform/scene/Math.h"
+
+namespace zorbly {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int fingerId = 0;
+  Vector2 position;       // pixels, origin bottom-left like the screen's world mapping
+  Vector2 deltaPosition;
+  TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+ public:
+  static int touchCount();
+  static Touch GetTouch(int index);
+  static const std::vector<Touch>& touches();
+  static bool multiTouchEnabled;
+  // Mouse-style queries over touch 0 / any touch, for UI code.
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+  static Vector2 mousePosition();
+
+  // Feeding: positions in pixels with y up (0 at the bottom of the screen).
+  static void PointerDown(int id, Vector2 pos);
+  static void PointerMove(int id, Vector2 pos);
+  static void PointerUp(int id, Vector2 pos);
+  static void CancelAll();
+
+  // Called once per frame in the input phase: turns the fed changes into touches.
+  static void BeginFrame();
+  static void Reset();
+};
+
+}  // namespace zorbly

@@ -1,0 +1,385 @@
+#include "platform/scene/Reflection.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "platform/io/Json.h"
+#include "platform/io/Log.h"
+
+namespace zorbly {
+
+// ---- JSON views ------------------------------------------------------------------------
+
+namespace jv {
+bool IsNull(const Json& j) { return j.is_null(); }
+bool IsObject(const Json& j) { return j.is_object(); }
+bool IsArray(const Json& j) { return j.is_array(); }
+bool IsString(const Json& j) { return j.is_string(); }
+bool IsNumber(const Json& j) { return j.is_number(); }
+bool IsBool(const Json& j) { return j.is_boolean(); }
+size_t Size(const Json& j) { return j.is_array() || j.is_object() ? j.size() : 0; }
+const Json& At(const Json& j, size_t i) { return j[i]; }
+const Json* Member(const Json& j, std::string_view key) {
+  if (!j.is_object()) return nullptr;
+  auto it = j.find(std::string(key));
+  return it == j.end() ? nullptr : &*it;
+}
+std::vector<std::string_view> Keys(const Json& j) {
+  std::vector<std::string_view> k;
+  if (j.is_object())
+    for (auto it = j.begin(); it != j.end(); ++it) k.emplace_back(it.key());
+  return k;
+}
+bool GetNumber(const Json& j, double& out) {
+  if (!j.is_number()) return false;
+  out = j.get<double>();
+  return true;
+}
+bool GetString(const Json& j, std::string& out) {
+  if (!j.is_string()) return false;
+  out = j.get<std::string>();
+  return true;
+}
+bool GetBool(const Json& j, bool& out) {
+  if (!j.is_boolean()) return false;
+  out = j.get<bool>();
+  return true;
+}
+std::string Dump(const Json& j) { return j.dump(); }
+}  // namespace jv
+
+// ---- context ---------------------------------------------------------------------------
+
+std::string LoadContext::Where() const {
+  std::string p;
+  for (auto& s : path) p += "/" + s;
+  return file + ": " + (p.empty() ? "/" : p);
+}
+
+void LoadContext::Error(const std::string& msg) { errors.push_back(Where() + ": " + msg); }
+
+// ---- registry --------------------------------------------------------------------------
+
+namespace {
+std::map<std::string, ComponentType*, std::less<>>& Registry() {
+  static std::map<std::string, ComponentType*, std::less<>> r;
+  return r;
+}
+}  // namespace
+
+void RegisterComponentType(ComponentType* t) { Registry()[t->name] = t; }
+
+const ComponentType* FindComponentType(std::string_view name) {
+  auto& r = Registry();
+  auto it = r.find(name);
+  return it == r.end() ? nullptr : it->second;
+}
+
+// The transform's own fields, shared with its subclasses.
+static const bool kTransformRegistered = RegisterComponent<Transform>("Transform", [](FieldList<Transform>& f) {
+  f.Add("position", &Transform::localPosition);
+  f.Add("rotation", &Transform::localRotation);
+  f.Add("scale", &Transform::localScale);
+});
+
+void RemapReflectedRefs(Component& c, const RemapMap& map) {
+  if (!c.type() || !c.type()->reflected) return;
+  for (auto& f : c.type()->reflected->fields)
+    if (f.remap) f.remap(&c, map);
+}
+
+bool ReadRecord(void* obj, const Reflected& r, const Json& j, LoadContext& ctx) {
+  if (!j.is_object()) {
+    ctx.Error("expected an object");
+    return false;
+  }
+  bool ok = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    LoadContext::Scope s(ctx, it.key());
+    const FieldInfo* f = r.FindField(it.key());
+    if (!f) {
+      ctx.Error("unknown field");
+      ok = false;
+      continue;
+    }
+    ok = f->read(obj, *it, ctx) && ok;
+  }
+  return ok;
+}
+
+void RemapRecord(void* obj, const Reflected& r, const RemapMap& m) {
+  for (auto& f : r.fields)
+    if (f.remap) f.remap(obj, m);
+}
+
+bool ReadComponentFields(Component& c, const Json& obj, LoadContext& ctx) {
+  const Reflected* r = c.type() ? c.type()->reflected : nullptr;
+  bool ok = true;
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    if (it.key() == "type") continue;
+    LoadContext::Scope s(ctx, it.key());
+    if (it.key() == "enabled") {
+      bool on = true;
+      if (!jv::GetBool(*it, on)) {
+        ctx.Error("expected true or false");
+        ok = false;
+      }
+      c.SetEnabled(on);
+      continue;
+    }
+    const FieldInfo* f = r ? r->FindField(it.key()) : nullptr;
+    if (!f) {
+      ctx.Error("unknown field of " + (c.type() ? c.type()->name : std::string("?")));
+      ok = false;
+      continue;
+    }
+    ok = f->read(&c, *it, ctx) && ok;
+  }
+  return ok;
+}
+
+// ---- value codecs ----------------------------------------------------------------------
+
+bool ReadNumber(const Json& j, double& out, LoadContext& ctx) {
+  if (jv::GetNumber(j, out)) return true;
+  ctx.Error("expected a number");
+  return false;
+}
+
+bool FieldCodec<bool>::Read(const Json& j, bool& v, LoadContext& ctx) {
+  if (jv::GetBool(j, v)) return true;
+  ctx.Error("expected true or false");
+  return false;
+}
+
+bool FieldCodec<std::string>::Read(const Json& j, std::string& v, LoadContext& ctx) {
+  if (jv::GetString(j, v)) return true;
+  ctx.Error("expected a text");
+  return false;
+}
+
+namespace {
+bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, LoadContext& ctx, const char* what) {
+  if (!j.is_array() || j.size() < minN || j.size() > maxN) {
+    ctx.Error(std::string("expected ") + what);
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) {
+      ctx.Error(std::string("expected ") + what);
+      return false;
+    }
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+}  // namespace
+
+bool FieldCodec<Vector2>::Read(const Json& j, Vector2& v, LoadContext& ctx) {
+  float f[2] = {0, 0};
+  if (!ReadFloats(j, f, 2, 2, ctx, "[x, y]")) return false;
+  v = {f[0], f[1]};
+  return true;
+}
+
+bool FieldCodec<Vector3>::Read(const Json& j, Vector3& v, LoadContext& ctx) {
+  float f[3] = {0, 0, 0};
+  if (!ReadFloats(j, f, 2, 3, ctx, "[x, y, z]")) return false;
+  v = {f[0], f[1], f[2]};
+  return true;
+}
+
+bool FieldCodec<Color>::Read(const Json& j, Color& v, LoadContext& ctx) {
+  if (j.is_string()) {
+    if (Color::FromHex(j.get_ref<const std::string&>().c_str(), v)) return true;
+    ctx.Error("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+    return false;
+  }
+  float f[4] = {1, 1, 1, 1};
+  if (!ReadFloats(j, f, 3, 4, ctx, "[r, g, b, a]")) return false;
+  v = {f[0], f[1], f[2], f[3]};
+  return true;
+}
+
+bool Color::FromHex(const char* text, Color& out) {
+  if (!text || text[0] != '#') return false;
+  size_t n = std::strlen(text + 1);
+  if (n != 6 && n != 8) return false;
+  unsigned vals[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i < n / 2; ++i) {
+    char buf[3] = {text[1 + 2 * i], text[2 + 2 * i], 0};
+    char* end = nullptr;
+    long v = std::strtol(buf, &end, 16);
+    if (!end || *end) return false;
+    vals[i] = static_cast<unsigned>(v);
+  }
+  out = {vals[0] / 255.f, vals[1] / 255.f, vals[2] / 255.f, vals[3] / 255.f};
+  return true;
+}
+
+// ---- enumerations ----------------------------------------------------------------------
+
+const char* EnumInfo::NameOf(int v) const {
+  for (auto& [n, val] : values)
+    if (val == v) return n.c_str();
+  return "";
+}
+
+bool EnumInfo::ValueOf(std::string_view name, int& out) const {
+  for (auto& [n, val] : values)
+    if (n == name) {
+      out = val;
+      return true;
+    }
+  return false;
+}
+
+EnumInfo EnumInfo::Parse(const char* decl) {
+  EnumInfo info;
+  std::string s(decl);
+  int next = 0;
+  size_t pos = 0;
+  while (pos <= s.size()) {
+    size_t comma = s.find(',', pos);
+    std::string item = s.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    pos = comma == std::string::npos ? s.size() + 1 : comma + 1;
+    auto trim = [](std::string t) {
+      size_t a = t.find_first_not_of(" \t\n\r");
+      size_t b = t.find_last_not_of(" \t\n\r");
+      return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    };
+    size_t eq = item.find('=');
+    std::string name = trim(item.substr(0, eq));
+    if (name.empty()) continue;
+    if (eq != std::string::npos) next = static_cast<int>(std::strtol(trim(item.substr(eq + 1)).c_str(), nullptr, 0));
+    info.values.emplace_back(name, next);
+    ++next;
+  }
+  return info;
+}
+
+// ---- references ------------------------------------------------------------------------
+
+Component* PickComponent(GameObject* g, const std::string& typeName) {
+  if (!g) return nullptr;
+  if (typeName.empty()) return g->transform;
+  if (typeName == "Transform") return g->transform;
+  return g->GetComponentByTypeName(typeName);
+}
+
+bool ReadObjectRef(const Json& j, LoadContext& ctx, std::function<bool(GameObject*, LoadContext&)> assign,
+                   std::function<void()> clear) {
+  if (j.is_null()) {
+    clear();
+    return true;
+  }
+  if (!j.is_object()) {
+    ctx.Error("expected {\"ref\": path}, {\"prefab\": name} or null");
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "ref" && it.key() != "prefab" && it.key() != "component") {
+      LoadContext::Scope s(ctx, it.key());
+      ctx.Error("unknown member of a reference");
+      return false;
+    }
+  std::string comp;
+  if (auto* c = jv::Member(j, "component")) jv::GetString(*c, comp);
+  if (auto* p = jv::Member(j, "prefab")) {
+    std::string name;
+    if (!jv::GetString(*p, name)) {
+      ctx.Error("expected a prefab name");
+      return false;
+    }
+    GameObject* root = LoadPrefab(name);
+    if (!root) {
+      ctx.Error("prefab \"" + name + "\" does not load");
+      return false;
+    }
+    if (!assign(root, ctx)) {
+      ctx.Error("prefab \"" + name + "\" has no " + (comp.empty() ? std::string("matching component") : comp));
+      return false;
+    }
+    return true;
+  }
+  auto* r = jv::Member(j, "ref");
+  std::string path;
+  if (!r || !jv::GetString(*r, path) || path.empty()) {
+    ctx.Error("expected a reference path");
+    return false;
+  }
+  ctx.pending.push_back({path, comp, ctx.Where(), ctx.current, std::move(assign)});
+  return true;
+}
+
+// ---- actions ---------------------------------------------------------------------------
+
+void ActionEvent::Invoke() const {
+  auto b = bindings;  // a handler may reconfigure the button
+  for (auto& x : b)
+    if (Component* c = x.target.get(); c && x.info) x.info->call(*c, x.arg);
+  auto l = listeners_;
+  for (auto& f : l) f();
+}
+
+bool FieldCodec<ActionEvent>::Read(const Json& j, ActionEvent& v, LoadContext& ctx) {
+  if (!j.is_array()) {
+    ctx.Error("expected a list of {\"target\", \"method\", \"arg\"}");
+    return false;
+  }
+  v.bindings.clear();
+  v.bindings.resize(j.size());
+  bool ok = true;
+  for (size_t i = 0; i < j.size(); ++i) {
+    LoadContext::Scope s(ctx, std::to_string(i));
+    const Json& e = j[i];
+    ActionBinding* b = &v.bindings[i];
+    const Json* target = jv::Member(e, "target");
+    const Json* method = jv::Member(e, "method");
+    if (!target || !method || !method->is_string()) {
+      ctx.Error("a binding needs \"target\" and \"method\"");
+      ok = false;
+      continue;
+    }
+    if (const Json* a = jv::Member(e, "arg")) {
+      if (a->is_boolean()) b->arg = a->get<bool>();
+      else if (a->is_number_integer()) b->arg = a->get<long long>();
+      else if (a->is_number()) b->arg = a->get<double>();
+      else if (a->is_string()) b->arg = a->get<std::string>();
+    }
+    for (auto it = e.begin(); it != e.end(); ++it)
+      if (it.key() != "target" && it.key() != "method" && it.key() != "arg") {
+        LoadContext::Scope s2(ctx, it.key());
+        ctx.Error("unknown member of a binding");
+        ok = false;
+      }
+    b->method = method->get<std::string>();
+    std::string comp;
+    if (auto* c = jv::Member(*target, "component")) jv::GetString(*c, comp);
+    LoadContext::Scope s3(ctx, "target");
+    ok = ReadObjectRef(
+             *target, ctx,
+             [b, comp](GameObject* g, LoadContext& c) -> bool {
+               Component* t = PickComponent(g, comp);
+               if (!t) return false;
+               const MethodInfo* mi = t->type() && t->type()->reflected ? t->type()->reflected->FindMethod(b->method) : nullptr;
+               if (!mi) {
+                 c.errors.push_back("method " + b->method + " is not callable on " + (t->type() ? t->type()->name : "?"));
+                 return false;
+               }
+               b->target = t;
+               b->info = mi;
+               return true;
+             },
+             [b] { b->target.reset(); }) &&
+         ok;
+  }
+  return ok;
+}
+
+void FieldCodec<ActionEvent>::Remap(ActionEvent& v, const RemapMap& m) {
+  for (auto& b : v.bindings) FieldCodec<Ref<Component>>::Remap(b.target, m);
+}
+
+}  // namespace zorbly

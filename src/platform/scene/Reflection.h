@@ -1,0 +1,404 @@
+#pragma once
+// Reflected fields and methods, so scene data can configure components by name.
+//
+//   static const bool registered = RegisterComponent<Basket>("Basket", [](FieldList<Basket>& f) {
+//     f.Add("points", &Basket::points);
+//     f.Add("rim", &Basket::rim);            // Ref<GameObject>: {"ref": "./Rim"} or {"prefab": "..."}
+//     f.Method("OnPressed", &Basket::OnPressed);
+//   });
+//
+// Base classes share their fields with a template helper that takes FieldList<Derived>&.
+// Records (plain structs inside lists) expose `template <class L> static void Reflect(L& f)`.
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/scene/GameObject.h"
+
+namespace zorbly {
+
+using Json = nlohmann::ordered_json;
+using RemapMap = std::unordered_map<const Object*, Object*>;
+
+// Thin, non-template views of JSON so this header stays light.
+namespace jv {
+bool IsNull(const Json& j);
+bool IsObject(const Json& j);
+bool IsArray(const Json& j);
+bool IsString(const Json& j);
+bool IsNumber(const Json& j);
+bool IsBool(const Json& j);
+size_t Size(const Json& j);
+const Json& At(const Json& j, size_t i);
+const Json* Member(const Json& j, std::string_view key);
+std::vector<std::string_view> Keys(const Json& j);
+bool GetNumber(const Json& j, double& out);
+bool GetString(const Json& j, std::string& out);
+bool GetBool(const Json& j, bool& out);
+std::string Dump(const Json& j);
+}  // namespace jv
+
+class Scene;
+
+// Everything a field reader needs: where it is (for messages), and the deferred references.
+struct LoadContext {
+  std::string file;
+  std::vector<std::string> path;
+  std::vector<std::string> errors;
+  GameObject* current = nullptr;  // the object whose component is being read
+  Scene* scene = nullptr;
+  struct PendingRef {
+    std::string ref;        // "/Root/Child", "./Child" or "." (relative to `from`)
+    std::string component;  // optional component type name
+    std::string where;      // file and JSON path, for the error message
+    GameObject* from = nullptr;
+    std::function<bool(GameObject* target, LoadContext& ctx)> assign;
+  };
+  std::vector<PendingRef> pending;
+
+  void Error(const std::string& msg);
+  std::string Where() const;
+  struct Scope {
+    Scope(LoadContext& c, std::string seg) : ctx(c) { ctx.path.push_back(std::move(seg)); }
+    ~Scope() { ctx.path.pop_back(); }
+    LoadContext& ctx;
+  };
+};
+
+// Prefab originals, parsed once and kept in a template scene; nullptr (logged) on failure.
+GameObject* LoadPrefab(const std::string& name);
+
+template <class T, class Enable = void>
+struct FieldCodec;  // static bool Read(const Json&, T&, LoadContext&); static void Remap(T&, const RemapMap&);
+
+struct FieldInfo {
+  std::string name;
+  std::function<bool(void* owner, const Json& value, LoadContext& ctx)> read;
+  std::function<void(void* owner, const RemapMap& map)> remap;  // empty when nothing to remap
+};
+
+using MethodArg = std::variant<std::monostate, long long, double, bool, std::string>;
+struct MethodInfo {
+  std::string name;
+  int argKind = 0;  // 0 none, 1 int, 2 float, 3 bool, 4 text
+  std::function<void(Component& target, const MethodArg& arg)> call;
+};
+
+struct Reflected {
+  std::vector<FieldInfo> fields;
+  std::vector<MethodInfo> methods;
+  const FieldInfo* FindField(std::string_view n) const {
+    for (auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+  const MethodInfo* FindMethod(std::string_view n) const {
+    for (auto& m : methods)
+      if (m.name == n) return &m;
+    return nullptr;
+  }
+};
+
+template <class Owner>
+class FieldList {
+ public:
+  explicit FieldList(Reflected& r) : r_(r) {}
+  template <class V, class Base>
+  FieldList& Add(std::string name, V Base::*member) {
+    static_assert(std::is_base_of_v<Base, Owner>);
+    FieldInfo f;
+    f.name = std::move(name);
+    f.read = [member](void* o, const Json& j, LoadContext& ctx) {
+      return FieldCodec<V>::Read(j, static_cast<Owner*>(o)->*member, ctx);
+    };
+    if constexpr (FieldCodec<V>::kHasRefs)
+      f.remap = [member](void* o, const RemapMap& m) { FieldCodec<V>::Remap(static_cast<Owner*>(o)->*member, m); };
+    r_.fields.push_back(std::move(f));
+    return *this;
+  }
+  template <class Base>
+  FieldList& Method(std::string name, void (Base::*m)()) {
+    r_.methods.push_back({std::move(name), 0, [m](Component& c, const MethodArg&) { (Cast(c).*m)(); }});
+    return *this;
+  }
+  template <class Base, class A>
+  FieldList& Method(std::string name, void (Base::*m)(A)) {
+    using D = std::decay_t<A>;
+    MethodInfo mi;
+    mi.name = std::move(name);
+    if constexpr (std::is_same_v<D, bool>) {
+      mi.argKind = 3;
+      mi.call = [m](Component& c, const MethodArg& a) { (Cast(c).*m)(std::holds_alternative<bool>(a) && std::get<bool>(a)); };
+    } else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
+      mi.argKind = 1;
+      mi.call = [m](Component& c, const MethodArg& a) {
+        long long v = std::holds_alternative<long long>(a) ? std::get<long long>(a)
+                      : std::holds_alternative<double>(a) ? static_cast<long long>(std::get<double>(a)) : 0;
+        (Cast(c).*m)(static_cast<D>(v));
+      };
+    } else if constexpr (std::is_floating_point_v<D>) {
+      mi.argKind = 2;
+      mi.call = [m](Component& c, const MethodArg& a) {
+        double v = std::holds_alternative<double>(a) ? std::get<double>(a)
+                   : std::holds_alternative<long long>(a) ? static_cast<double>(std::get<long long>(a)) : 0;
+        (Cast(c).*m)(static_cast<D>(v));
+      };
+    } else {
+      static_assert(std::is_same_v<D, std::string>, "method arguments: none, integer, float, bool or text");
+      mi.argKind = 4;
+      mi.call = [m](Component& c, const MethodArg& a) {
+        (Cast(c).*m)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string());
+      };
+    }
+    r_.methods.push_back(std::move(mi));
+    return *this;
+  }
+
+ private:
+  static Owner& Cast(Component& c) { return static_cast<Owner&>(c); }
+  Reflected& r_;
+};
+
+// Component types by name, for scene data.
+const ComponentType* FindComponentType(std::string_view name);
+void RegisterComponentType(ComponentType* t);
+void RemapReflectedRefs(Component& c, const RemapMap& map);
+bool ReadComponentFields(Component& c, const Json& obj, LoadContext& ctx);  // every member but "type"
+
+template <class T>
+bool RegisterComponent(std::string name, void (*reflect)(FieldList<T>&) = nullptr) {
+  ComponentType& t = ComponentTypeOf<T>::Get();
+  t.name = std::move(name);
+  static Reflected r;
+  t.reflected = &r;
+  if (reflect) {
+    FieldList<T> fl(r);
+    reflect(fl);
+  }
+  RegisterComponentType(&t);
+  return true;
+}
+
+// ---- codecs for value types ------------------------------------------------------------
+
+bool ReadNumber(const Json& j, double& out, LoadContext& ctx);
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+  static constexpr bool kHasRefs = false;
+  static bool Read(const Json& j, T& v, LoadContext& ctx) {
+    double d;
+    if (!ReadNumber(j, d, ctx)) return false;
+    if constexpr (std::is_integral_v<T>) {
+      if (d != static_cast<double>(static_cast<long long>(d))) {
+        ctx.Error("expected an integer");
+        return false;
+      }
+    }
+    v = static_cast<T>(d);
+    return true;
+  }
+};
+
+template <>
+struct FieldCodec<bool> {
+  static constexpr bool kHasRefs = false;
+  static bool Read(const Json& j, bool& v, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<std::string> {
+  static constexpr bool kHasRefs = false;
+  static bool Read(const Json& j, std::string& v, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Vector2> {
+  static constexpr bool kHasRefs = false;
+  static bool Read(const Json& j, Vector2& v, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Vector3> {
+  static constexpr bool kHasRefs = false;
+  static bool Read(const Json& j, Vector3& v, LoadContext& ctx);
+};
+template <>
+struct FieldCodec<Color> {
+  static constexpr bool kHasRefs = false;
+  static bool Read(const Json& j, Color& v, LoadContext& ctx);
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static constexpr bool kHasRefs = FieldCodec<T>::kHasRefs;
+  static bool Read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
+    if (!jv::IsArray(j)) {
+      ctx.Error("expected a list");
+      return false;
+    }
+    size_t n = jv::Size(j);
+    v.clear();
+    v.resize(n);  // sized first: deferred references keep pointers into it
+    bool ok = true;
+    for (size_t i = 0; i < n; ++i) {
+      LoadContext::Scope s(ctx, std::to_string(i));
+      ok = FieldCodec<T>::Read(jv::At(j, i), v[i], ctx) && ok;
+    }
+    return ok;
+  }
+  static void Remap(std::vector<T>& v, const RemapMap& m) {
+    if constexpr (kHasRefs)
+      for (auto& e : v) FieldCodec<T>::Remap(e, m);
+  }
+};
+
+// ---- enumerations by name --------------------------------------------------------------
+
+struct EnumInfo {
+  std::vector<std::pair<std::string, int>> values;
+  const char* NameOf(int v) const;
+  bool ValueOf(std::string_view name, int& out) const;
+  static EnumInfo Parse(const char* declaration);  // "A, B = 3, C"
+};
+
+// Declares `enum class Name { ... }` whose value names are known at run time:
+// ToString(Name::A) == "A", TryParse("A", out).
+#define ZORBLY_ENUM(Name, ...)                                                    \
+  enum class Name : int { __VA_ARGS__ };                                          \
+  inline const ::zorbly::EnumInfo& EnumInfoOf(Name) {                             \
+    static const ::zorbly::EnumInfo info = ::zorbly::EnumInfo::Parse(#__VA_ARGS__); \
+    return info;                                                                  \
+  }                                                                               \
+  inline std::string ToString(Name v) { return EnumInfoOf(v).NameOf(static_cast<int>(v)); }
+
+template <class E>
+bool TryParseEnum(std::string_view text, E& out) {
+  int v;
+  if (!EnumInfoOf(E{}).ValueOf(text, v)) return false;
+  out = static_cast<E>(v);
+  return true;
+}
+
+template <class E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static constexpr bool kHasRefs = false;
+  static bool Read(const Json& j, E& v, LoadContext& ctx) {
+    std::string s;
+    if (jv::GetString(j, s)) {
+      if (TryParseEnum(s, v)) return true;
+      ctx.Error("unknown value \"" + s + "\"");
+      return false;
+    }
+    double d;
+    if (jv::GetNumber(j, d)) {
+      v = static_cast<E>(static_cast<int>(d));
+      return true;
+    }
+    ctx.Error("expected an enumeration name");
+    return false;
+  }
+};
+
+// ---- nested records --------------------------------------------------------------------
+
+template <class T>
+struct RecordFields {
+  static const Reflected& Get() {
+    static const Reflected r = [] {
+      Reflected rr;
+      FieldList<T> fl(rr);
+      T::Reflect(fl);
+      return rr;
+    }();
+    return r;
+  }
+};
+
+bool ReadRecord(void* obj, const Reflected& r, const Json& j, LoadContext& ctx);
+void RemapRecord(void* obj, const Reflected& r, const RemapMap& m);
+
+template <class T>
+struct FieldCodec<T, std::void_t<decltype(&T::template Reflect<FieldList<T>>)>> {
+  static constexpr bool kHasRefs = true;  // cheap to walk; records may hold references
+  static bool Read(const Json& j, T& v, LoadContext& ctx) { return ReadRecord(&v, RecordFields<T>::Get(), j, ctx); }
+  static void Remap(T& v, const RemapMap& m) { RemapRecord(&v, RecordFields<T>::Get(), m); }
+};
+
+// ---- references to scene objects and prefabs -------------------------------------------
+
+// Reads {"ref": path, "component": Type} (deferred), {"prefab": name, "component": Type}, or null.
+// `assign` gets the object (and must pick the component); returns false when it does not fit.
+bool ReadObjectRef(const Json& j, LoadContext& ctx, std::function<bool(GameObject*, LoadContext&)> assign,
+                   std::function<void()> clear);
+Component* PickComponent(GameObject* g, const std::string& typeName);
+
+template <class T>
+struct FieldCodec<Ref<T>> {
+  static constexpr bool kHasRefs = true;
+  static bool Read(const Json& j, Ref<T>& v, LoadContext& ctx) {
+    Ref<T>* slot = &v;
+    std::string comp;
+    if (const Json* c = jv::IsObject(j) ? jv::Member(j, "component") : nullptr) jv::GetString(*c, comp);
+    return ReadObjectRef(
+        j, ctx,
+        [slot, comp](GameObject* g, LoadContext&) -> bool {
+          if constexpr (std::is_same_v<T, GameObject>) {
+            *slot = g;
+            return true;
+          } else if constexpr (std::is_same_v<T, Transform>) {
+            *slot = g->transform;
+            return true;
+          } else {
+            T* t = comp.empty() ? g->GetComponent<T>() : dynamic_cast<T*>(PickComponent(g, comp));
+            if (!t) return false;
+            *slot = t;
+            return true;
+          }
+        },
+        [slot] { slot->reset(); });
+  }
+  static void Remap(Ref<T>& v, const RemapMap& m) {
+    T* cur = v.get();
+    if (!cur) return;
+    auto it = m.find(static_cast<const Object*>(cur));
+    if (it != m.end()) v = dynamic_cast<T*>(it->second);
+  }
+};
+
+// ---- UI event bindings -----------------------------------------------------------------
+
+// A list of calls configured in data (target component + reflected method + argument) plus
+// listeners added by code. Used by buttons, toggles and the like.
+struct ActionBinding {
+  Ref<Component> target;
+  std::string method;
+  MethodArg arg;
+  const MethodInfo* info = nullptr;
+};
+
+class ActionEvent {
+ public:
+  std::vector<ActionBinding> bindings;
+  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  void RemoveAllListeners() { listeners_.clear(); }
+  void Invoke() const;
+  size_t listenerCount() const { return listeners_.size(); }
+
+ private:
+  std::vector<std::function<void()>> listeners_;
+};
+
+template <>
+struct FieldCodec<ActionEvent> {
+  static constexpr bool kHasRefs = true;
+  static bool Read(const Json& j, ActionEvent& v, LoadContext& ctx);
+  static void Remap(ActionEvent& v, const RemapMap& m);
+};
+
+}  // namespace zorbly

@@ -1,0 +1,408 @@
+#include "platform/store/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/io/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace zorbly {
+namespace {
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
+    "('int','float','text')), value NOT NULL)";
+constexpr int kBusyTimeoutMs = 200;  // another process holding the file: wait a little, not long
+const char* const kSiblings[] = {"-wal", "-shm", "-journal"};
+
+// A file that is not a database, or one SQLite finds damaged, is moved aside; anything else
+// (permissions, a full disk, a lock) is not the file's fault and leaves it where it is.
+bool IsCorruptCode(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+const char* KindName(size_t index) {
+  static const char* const names[] = {"int", "float", "text"};
+  return names[index];
+}
+
+const char* NonNull(std::string_view text) { return text.data() ? text.data() : ""; }
+
+// Runs a statement that returns at most one text column; collects the first column of each row.
+int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    if (rows) rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Texts may hold NUL bytes, so the length comes from SQLite, not from strlen.
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  if (!text) return {};
+  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+bool EqualsNoCase(const unsigned char* text, const char* expected) {
+  if (!text) return *expected == '\0';
+  return sqlite3_stricmp(reinterpret_cast<const char*>(text), expected) == 0;
+}
+
+std::string UtcStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
+  return buffer;
+}
+
+bool AnyExists(const std::string& base) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(base, ec))) return true;
+  for (const char* suffix : kSiblings) {
+    if (fs::exists(fs::symlink_status(base + suffix, ec))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SettingsStore::~SettingsStore() { CloseDb(); }
+
+bool SettingsStore::Open(const std::string& dataDir) {
+  Close();
+  path_ = (fs::path(dataDir) / "settings.sqlite3").string();
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec || !fs::is_directory(dataDir, ec)) {
+    Log::Alert("Settings: cannot create the data folder " + dataDir + " (" +
+               (ec ? ec.message() : std::string("not a folder")) +
+               "); settings are kept in memory only");
+    return false;
+  }
+
+  std::string reason;
+  OpenResult result = OpenFile(&reason);
+  if (result == OpenResult::Corrupt) {
+    CloseDb();
+    values_.clear();
+    std::string movedTo, moveError;
+    if (!MoveAside(&movedTo, &moveError)) {
+      Log::Alert("Settings: " + path_ + " is damaged (" + reason + ") and could not be moved aside (" +
+                 moveError + "); settings are kept in memory only");
+      return false;
+    }
+    Log::Alert("Settings: " + path_ + " is damaged (" + reason + "); moved it to " + movedTo +
+               " and started a fresh settings store");
+    result = OpenFile(&reason);
+  }
+  if (result != OpenResult::Ok) {
+    CloseDb();
+    values_.clear();
+    Log::Alert("Settings: cannot open " + path_ + " (" + reason +
+               "); settings are kept in memory only");
+    return false;
+  }
+  return true;
+}
+
+SettingsStore::OpenResult SettingsStore::OpenFile(std::string* reason) {
+  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    *reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // Closing a WAL database checkpoints into the main file; a file that fails the checks must
+  // be moved aside untouched, so that stays off until it has passed them.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  return CheckAndLoad(reason);
+}
+
+SettingsStore::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
+  auto fail = [&](int rc) {
+    *reason = sqlite3_errmsg(db_);
+    return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  };
+
+  // Nothing is written until the file has passed every check, so a damaged store is moved
+  // aside exactly as it was found.
+  std::vector<std::string> rows;
+  int rc = QueryTexts(db_, "PRAGMA quick_check", &rows);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (rows.empty() || rows[0] != "ok") {
+    *reason = "quick_check: " + (rows.empty() ? std::string("no answer") : rows[0]);
+    return OpenResult::Corrupt;
+  }
+
+  rows.clear();
+  rc = QueryTexts(db_, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE", &rows);
+  if (rc != SQLITE_OK) return fail(rc);
+  const bool hasTable = !rows.empty();
+  if (hasTable && (rows.size() != 1 || rows[0] != "table")) {
+    *reason = "'prefs' is a " + rows[0] + ", not a table";
+    return OpenResult::Corrupt;
+  }
+
+  // The columns must be exactly ours: a table of another shape is not our data.
+  if (hasTable) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(prefs)", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    struct Column {
+      const char* name;
+      const char* type;
+      int notNull;
+      int pk;
+    };
+    const Column expected[] = {{"key", "TEXT", 0, 1}, {"kind", "TEXT", 1, 0}, {"value", "", 1, 0}};
+    size_t count = 0;
+    bool matches = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (count < 3) {
+        const Column& want = expected[count];
+        matches = matches && EqualsNoCase(sqlite3_column_text(stmt, 1), want.name) &&
+                  EqualsNoCase(sqlite3_column_text(stmt, 2), want.type) &&
+                  sqlite3_column_int(stmt, 3) == want.notNull && sqlite3_column_int(stmt, 5) == want.pk;
+      }
+      ++count;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return fail(rc);
+    if (!matches || count != 3) {
+      *reason = "the prefs table has the wrong columns";
+      return OpenResult::Corrupt;
+    }
+  }
+
+  if (hasTable) {
+    sqlite3_stmt* stmt = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    std::string bad;
+    while (bad.empty() && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) {
+        bad = "a key that is not text";  // NULL keys slip past a TEXT PRIMARY KEY
+        break;
+      }
+      std::string key = ColumnText(stmt, 0);
+      const unsigned char* kind = sqlite3_column_text(stmt, 1);
+      int type = sqlite3_column_type(stmt, 2);
+      if (EqualsNoCase(kind, "int") && type == SQLITE_INTEGER) {
+        sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+        if (v < INT32_MIN || v > INT32_MAX) {
+          bad = "an int out of range at key '" + key + "'";
+        } else {
+          values_.insert_or_assign(std::move(key), Value(std::in_place_index<0>, static_cast<int>(v)));
+        }
+      } else if (EqualsNoCase(kind, "float") && (type == SQLITE_FLOAT || type == SQLITE_INTEGER)) {
+        values_.insert_or_assign(std::move(key), Value(std::in_place_index<1>,
+                                                       static_cast<float>(sqlite3_column_double(stmt, 2))));
+      } else if (EqualsNoCase(kind, "text") && type == SQLITE_TEXT) {
+        values_.insert_or_assign(std::move(key), Value(std::in_place_index<2>, ColumnText(stmt, 2)));
+      } else {
+        bad = "a value that does not match its kind at key '" + key + "'";
+      }
+    }
+    sqlite3_finalize(stmt);
+    if (!bad.empty()) {
+      *reason = "the prefs table has " + bad;
+      return OpenResult::Corrupt;
+    }
+    if (rc != SQLITE_DONE) return fail(rc);
+  }
+
+  // The file is ours: from here on it may change.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+  rows.clear();
+  rc = QueryTexts(db_, "PRAGMA journal_mode=WAL", &rows);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (rows.empty() || sqlite3_stricmp(rows[0].c_str(), "wal") != 0) {
+    // Still durable with a rollback journal; WAL only makes commits cheaper.
+    Log::Info("Settings: WAL journal not available for " + path_ + ", using " +
+              (rows.empty() ? std::string("the default") : rows[0]));
+  }
+  // FULL syncs the WAL on every commit: an acknowledged write survives power loss too.
+  rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return fail(rc);
+  if (!hasTable) {
+    rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+  }
+
+  const struct {
+    sqlite3_stmt** slot;
+    const char* sql;
+  } statements[] = {
+      {&upsert_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
+      {&delete_, "DELETE FROM prefs WHERE key = ?1"},
+      {&deleteAll_, "DELETE FROM prefs"},
+  };
+  for (const auto& s : statements) {
+    rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+  }
+  return OpenResult::Ok;
+}
+
+bool SettingsStore::MoveAside(std::string* movedTo, std::string* reason) {
+  const std::string base = path_ + ".corrupt-" + UtcStamp();
+  std::string target = base;
+  // Never overwrite an earlier moved-aside store: it may be the only copy of someone's data.
+  for (int n = 2; AnyExists(target); ++n) target = base + "-" + std::to_string(n);
+
+  std::error_code ec;
+  fs::rename(path_, target, ec);
+  if (ec) {
+    *reason = ec.message();
+    return false;
+  }
+  // The siblings go along under the names SQLite expects, so the moved store opens as a whole;
+  // a journal left behind would otherwise be replayed into the fresh store.
+  for (const char* suffix : kSiblings) {
+    std::string sibling = path_ + suffix;
+    if (!fs::exists(fs::symlink_status(sibling, ec))) continue;
+    fs::rename(sibling, target + suffix, ec);
+    if (ec) {
+      *reason = "moving " + sibling + ": " + ec.message();
+      return false;
+    }
+  }
+  *movedTo = target;
+  return true;
+}
+
+void SettingsStore::CloseDb() {
+  for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_}) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void SettingsStore::Close() {
+  CloseDb();
+  values_.clear();
+}
+
+bool SettingsStore::IsOpen() const { return db_ != nullptr; }
+
+const std::string& SettingsStore::Path() const { return path_; }
+
+bool SettingsStore::Exec(sqlite3_stmt* statement, std::string_view what, std::string_view key,
+                         const std::function<void(sqlite3_stmt*)>& bind) {
+  if (!statement) return false;  // memory only: the failed open was already reported
+  bind(statement);
+  int rc = sqlite3_step(statement);
+  std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (rc != SQLITE_DONE) {
+    Log::Error("Settings: could not " + std::string(what) + " '" + std::string(key) + "' in " + path_ +
+               ": " + message + " (the value is kept in memory)");
+    return false;
+  }
+  return true;
+}
+
+void SettingsStore::Put(std::string_view key, Value value) {
+  auto it = values_.find(key);
+  if (it == values_.end()) {
+    it = values_.emplace(std::string(key), std::move(value)).first;
+  } else {
+    it->second = std::move(value);
+  }
+  const Value& stored = it->second;
+  Exec(upsert_, "save", key, [&](sqlite3_stmt* s) {
+    sqlite3_bind_text(s, 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, KindName(stored.index()), -1, SQLITE_STATIC);
+    if (const int* i = std::get_if<0>(&stored)) {
+      sqlite3_bind_int64(s, 3, *i);
+    } else if (const float* f = std::get_if<1>(&stored)) {
+      sqlite3_bind_double(s, 3, static_cast<double>(*f));
+    } else {
+      const std::string& text = std::get<2>(stored);
+      sqlite3_bind_text(s, 3, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+  });
+}
+
+void SettingsStore::SetInt(std::string_view key, int value) { Put(key, Value(std::in_place_index<0>, value)); }
+
+void SettingsStore::SetFloat(std::string_view key, float value) {
+  if (std::isnan(value)) {
+    Log::Error("Settings: refused to save NaN for '" + std::string(key) + "'");
+    return;
+  }
+  Put(key, Value(std::in_place_index<1>, value));
+}
+
+void SettingsStore::SetString(std::string_view key, std::string_view value) {
+  Put(key, Value(std::in_place_index<2>, value));
+}
+
+int SettingsStore::GetInt(std::string_view key, int def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  const int* i = std::get_if<0>(&it->second);
+  return i ? *i : def;
+}
+
+float SettingsStore::GetFloat(std::string_view key, float def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return def;
+  if (const float* f = std::get_if<1>(&it->second)) return *f;
+  if (const int* i = std::get_if<0>(&it->second)) return static_cast<float>(*i);
+  return def;
+}
+
+std::string SettingsStore::GetString(std::string_view key, std::string_view def) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::string(def);
+  const std::string* s = std::get_if<2>(&it->second);
+  return s ? *s : std::string(def);
+}
+
+bool SettingsStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+std::optional<std::string> SettingsStore::KindOf(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return std::string(KindName(it->second.index()));
+}
+
+void SettingsStore::DeleteKey(std::string_view key) {
+  auto it = values_.find(key);
+  if (it != values_.end()) values_.erase(it);
+  Exec(delete_, "delete", key, [&](sqlite3_stmt* s) {
+    sqlite3_bind_text(s, 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
+  });
+}
+
+void SettingsStore::DeleteAll() {
+  values_.clear();
+  Exec(deleteAll_, "delete", "(all keys)", [](sqlite3_stmt*) {});
+}
+
+SettingsStore& Prefs() {
+  static SettingsStore store;
+  return store;
+}
+
+}  // namespace zorbly

@@ -1,0 +1,193 @@
+// Scene data: reflected fields, references, prefabs and the errors that name file and path.
+#include "platform/io/LogCapture.h"
+#include "platform/scene/SceneLoader.h"
+#include "test_support.h"
+
+namespace zorbly {
+namespace {
+
+ZORBLY_ENUM(Mood, Calm, Busy = 5, Angry)
+
+struct Waypoint {
+  std::string label;
+  Vector2 at;
+  Ref<GameObject> marker;
+  template <class L>
+  static void Reflect(L& f) {
+    f.Add("label", &Waypoint::label);
+    f.Add("at", &Waypoint::at);
+    f.Add("marker", &Waypoint::marker);
+  }
+};
+
+class Widget : public Component {
+ public:
+  int count = 1;
+  float speed = 0.5f;
+  bool on = false;
+  std::string title;
+  Mood mood = Mood::Calm;
+  Vector3 offset;
+  Color tint;
+  std::vector<int> numbers;
+  std::vector<Waypoint> route;
+  Ref<GameObject> target;
+  Ref<Widget> peer;
+  Ref<GameObject> spawn;  // a prefab original
+  int pressed = -1;
+  bool awakeSawTarget = false;
+  void Awake() override { awakeSawTarget = static_cast<bool>(target) || !target; }
+  void Press(int v) { pressed = v; }
+};
+
+const bool kRegistered = RegisterComponent<Widget>("Widget", [](FieldList<Widget>& f) {
+  f.Add("count", &Widget::count);
+  f.Add("speed", &Widget::speed);
+  f.Add("on", &Widget::on);
+  f.Add("title", &Widget::title);
+  f.Add("mood", &Widget::mood);
+  f.Add("offset", &Widget::offset);
+  f.Add("tint", &Widget::tint);
+  f.Add("numbers", &Widget::numbers);
+  f.Add("route", &Widget::route);
+  f.Add("target", &Widget::target);
+  f.Add("peer", &Widget::peer);
+  f.Add("spawn", &Widget::spawn);
+  f.Method("Press", &Widget::Press);
+});
+
+struct Clicker : Component {
+  ActionEvent onClick;
+};
+const bool kClicker = RegisterComponent<Clicker>("Clicker", [](FieldList<Clicker>& f) { f.Add("onClick", &Clicker::onClick); });
+
+class LoaderTest : public testing::SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    ClearPrefabCache();
+  }
+  void TearDown() override {
+    ClearPrefabCache();
+    SceneTest::TearDown();
+  }
+};
+
+TEST_F(LoaderTest, ReadsEveryKindOfFieldAndResolvesReferencesAfterLoad) {
+  const char* text = R"([
+    {"name": "A", "tag": "obstacle", "transform": {"position": [1, 2, 3], "rotation": 45, "scale": [2, 2, 1]},
+     "components": [{"type": "Widget", "count": 7, "speed": 2.5, "on": true, "title": "hi", "mood": "Angry",
+       "offset": [1, 2], "tint": "#FF000080", "numbers": [3, 1, 2],
+       "route": [{"label": "start", "at": [0, 1], "marker": {"ref": "/B/Child"}}],
+       "target": {"ref": "/B"}, "peer": {"ref": "/B", "component": "Widget"}}],
+     "children": [{"name": "Inner", "active": false}]},
+    {"name": "B", "components": [{"type": "Widget", "target": {"ref": "."}}],
+     "children": [{"name": "Child"}]}
+  ])";
+  ASSERT_TRUE(LoadSceneText(*scene, text, "fixture.json"));
+  GameObject* a = scene->Find("/A");
+  ASSERT_NE(a, nullptr);
+  auto* w = a->GetComponent<Widget>();
+  EXPECT_EQ(a->tag, "obstacle");
+  EXPECT_EQ(a->transform->localPosition, (Vector3{1, 2, 3}));
+  EXPECT_EQ(w->count, 7);
+  EXPECT_FLOAT_EQ(w->speed, 2.5f);
+  EXPECT_TRUE(w->on);
+  EXPECT_EQ(w->title, "hi");
+  EXPECT_EQ(w->mood, Mood::Angry);
+  EXPECT_EQ(static_cast<int>(w->mood), 6);
+  EXPECT_EQ(ToString(Mood::Busy), "Busy");
+  EXPECT_EQ(w->offset, (Vector3{1, 2, 0}));
+  EXPECT_NEAR(w->tint.a, 128 / 255.f, 1e-6);
+  EXPECT_EQ(w->numbers, (std::vector<int>{3, 1, 2}));
+  ASSERT_EQ(w->route.size(), 1u);
+  EXPECT_EQ(w->route[0].marker.get(), scene->Find("/B/Child"));
+  EXPECT_EQ(w->target.get(), scene->Find("/B"));
+  EXPECT_EQ(w->peer.get(), scene->Find("/B")->GetComponent<Widget>());
+  EXPECT_EQ(scene->Find("/B")->GetComponent<Widget>()->target.get(), scene->Find("/B"));
+  EXPECT_FALSE(scene->Find("/A/Inner")->activeSelf());
+  EXPECT_TRUE(w->awoken());
+}
+
+TEST_F(LoaderTest, ErrorsNameTheFileAndTheJsonPathAndKeepNothing) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {R"({"name": "X", "components": [{"type": "NoSuchThing"}]})", "bad.json: /components/0: unknown component type \"NoSuchThing\""},
+      {R"({"name": "X", "components": [{"type": "Widget", "cuont": 3}]})", "bad.json: /components/0/cuont: unknown field of Widget"},
+      {R"({"name": "X", "components": [{"type": "Widget", "target": {"ref": "/Nowhere"}}]})", "bad.json: /components/0/target: unresolved reference \"/Nowhere\""},
+      {R"({"name": "X", "components": [{"type": "Widget", "mood": "Sleepy"}]})", "bad.json: /components/0/mood: unknown value \"Sleepy\""},
+      {R"({"name": "X", "components": [{"type": "Widget", "count": 1.5}]})", "bad.json: /components/0/count: expected an integer"},
+      {R"({"name": "X", "children": [{"name": "Y", "components": [{"type": "Widget", "numbers": [1, "two"]}]}]})", "bad.json: /children/0/components/0/numbers/1: expected a number"},
+      {R"({"name": "X", "colour": 3})", "bad.json: /colour: unknown member of an object"},
+      {R"({"name": "X", "components": [{"type": "Widget", "peer": {"ref": "./C"}}], "children": [{"name": "C"}]})", "bad.json: /components/0/peer: \"./C\" has no matching component"},
+      {R"({"name": "X", )", "bad.json: not valid JSON"},
+  };
+  for (auto& c : cases) {
+    LogCapture capture;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(LoadSceneText(*scene, c.text, "bad.json", &errors)) << c.text;
+    ASSERT_FALSE(errors.empty()) << c.text;
+    EXPECT_EQ(errors[0].rfind(c.expected, 0), 0u) << "got: " << errors[0];
+    EXPECT_TRUE(capture.Contains(c.expected)) << c.expected;
+    EXPECT_EQ(scene->Find("/X"), nullptr) << c.text;
+  }
+}
+
+TEST_F(LoaderTest, PrefabCopiesRemapInnerReferencesAndApplyOverrides) {
+  const char* prefab = R"({"name": "Basket", "components": [{"type": "Widget", "count": 2, "target": {"ref": "/Basket/Rim"},
+      "route": [{"label": "r", "marker": {"ref": "./Rim"}}]}],
+    "children": [{"name": "Rim", "tag": "Rim", "components": [{"type": "Widget", "peer": {"ref": "/Basket", "component": "Widget"}}]}]})";
+  GameObject* original = LoadPrefabText("prefabs/basket", prefab);
+  ASSERT_NE(original, nullptr);
+  EXPECT_FALSE(original->GetComponent<Widget>()->awoken());  // originals never wake
+  const char* text = R"([
+    {"name": "Holder", "components": [{"type": "Widget", "spawn": {"prefab": "prefabs/basket"}}]},
+    {"prefab": "prefabs/basket", "name": "Placed", "transform": {"position": [0, -5]},
+     "overrides": {"components": {"Widget": {"count": 9}}, "children": {"Rim": {"tag": "Wall", "active": false}}}}
+  ])";
+  ASSERT_TRUE(LoadSceneText(*scene, text, "scene.json"));
+  GameObject* placed = scene->Find("/Placed");
+  ASSERT_NE(placed, nullptr);
+  auto* w = placed->GetComponent<Widget>();
+  EXPECT_EQ(w->count, 9);
+  EXPECT_EQ(placed->transform->localPosition.y, -5);
+  GameObject* rim = scene->Find("/Placed/Rim");
+  EXPECT_EQ(rim->tag, "Wall");
+  EXPECT_FALSE(rim->activeSelf());
+  EXPECT_EQ(w->target.get(), rim);  // points into the copy, not the original
+  EXPECT_EQ(w->route[0].marker.get(), rim);
+  EXPECT_EQ(rim->GetComponent<Widget>()->peer.get(), w);
+  EXPECT_TRUE(w->awoken());
+  EXPECT_FALSE(rim->GetComponent<Widget>()->awoken());  // inactive: not awake yet
+
+  // Instantiating from a field that names the prefab gives a fresh, awake copy.
+  auto* holder = scene->Find("/Holder")->GetComponent<Widget>();
+  ASSERT_EQ(holder->spawn.get(), original);
+  GameObject* copy = Instantiate(*holder->spawn, scene->Find("/Holder")->transform);
+  EXPECT_EQ(copy->GetComponent<Widget>()->count, 2);
+  EXPECT_EQ(copy->GetComponent<Widget>()->target.get(), copy->transform->Find("Rim")->gameObject);
+  EXPECT_EQ(copy->transform->parent(), scene->Find("/Holder")->transform);
+  EXPECT_TRUE(copy->transform->Find("Rim")->gameObject->GetComponent<Widget>()->awoken());
+}
+
+TEST_F(LoaderTest, ClickBindingsCallReflectedMethodsWithTheirArgument) {
+  const char* text = R"([
+    {"name": "Page", "components": [{"type": "Widget"}]},
+    {"name": "Btn", "components": [{"type": "Clicker", "onClick": [{"target": {"ref": "/Page", "component": "Widget"}, "method": "Press", "arg": 4}]}]}
+  ])";
+  ASSERT_TRUE(LoadSceneText(*scene, text, "ui.json"));
+  scene->Find("/Btn")->GetComponent<Clicker>()->onClick.Invoke();
+  EXPECT_EQ(scene->Find("/Page")->GetComponent<Widget>()->pressed, 4);
+
+  std::vector<std::string> errors;
+  LogCapture capture;
+  EXPECT_FALSE(LoadSceneText(*scene, R"({"name": "Bad", "components": [{"type": "Clicker", "onClick": [{"target": {"ref": "/Page", "component": "Widget"}, "method": "Prss"}]}]})", "ui2.json", &errors));
+  ASSERT_FALSE(errors.empty());
+  EXPECT_NE(errors[0].find("ui2.json: /components/0/onClick/0/target"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("Prss"), std::string::npos) << errors[0];
+}
+
+}  // namespace
+}  // namespace zorbly
