@@ -191,3 +191,25 @@ TEST_F(LoaderTest, ClickBindingsCallReflectedMethodsWithTheirArgument) {
 
 }  // namespace
 }  // namespace zorbly
+
+#include "platform/scene/AnimationCurve.h"
+
+namespace zorbly {
+namespace {
+
+TEST(AnimationCurveTest, EvaluatesThroughKeysAndClampsOutside) {
+  AnimationCurve lin = AnimationCurve::Linear(0, 0, 1, 2);
+  EXPECT_FLOAT_EQ(lin.Evaluate(0.25f), 0.5f);
+  EXPECT_FLOAT_EQ(lin.Evaluate(-1), 0);
+  EXPECT_FLOAT_EQ(lin.Evaluate(3), 2);
+  AnimationCurve ease = AnimationCurve::EaseInOut(0, 0, 1, 1);
+  EXPECT_FLOAT_EQ(ease.Evaluate(0.5f), 0.5f);
+  EXPECT_LT(ease.Evaluate(0.1f), 0.1f);  // slow start
+  AnimationCurve three({{0, 0}, {1, 5}, {2, 0}});
+  three.SmoothTangents();
+  EXPECT_FLOAT_EQ(three.Evaluate(1), 5);
+  EXPECT_FLOAT_EQ(three.Evaluate(2), 0);
+}
+
+}  // namespace
+}  // namespace zorbly
