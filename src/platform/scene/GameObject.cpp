@@ -332,6 +332,11 @@ void GameObject::SetActiveInHierarchy(bool parentActive) {
     }
   }
   // A handler above may have flipped us again; children follow whatever we are now.
+  if (transform->children_.empty()) return;
+  if (transform->children_.size() == 1) {
+    transform->children_[0]->gameObject->SetActiveInHierarchy(activeInHierarchy_);
+    return;
+  }
   std::vector<Transform*> kids = transform->children_;
   for (auto* k : kids)
     if (k->parent_ == transform) k->gameObject->SetActiveInHierarchy(activeInHierarchy_);

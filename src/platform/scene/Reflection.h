@@ -26,7 +26,21 @@
 namespace zorbly {
 
 using Json = nlohmann::ordered_json;
-using RemapMap = std::unordered_map<const Object*, Object*>;
+// Original → copy, for the objects and components of one Instantiate. A sorted flat list:
+// cheaper to build than a hash map for the few dozen entries a prefab has.
+class RemapMap {
+ public:
+  using Entry = std::pair<const Object*, Object*>;
+  void reserve(size_t n) { v_.reserve(n); }
+  void Add(const Object* from, Object* to) { v_.emplace_back(from, to); }
+  void Finish();  // sorts; call once after the last Add
+  std::vector<Entry>::const_iterator find(const Object* from) const;
+  std::vector<Entry>::const_iterator end() const { return v_.end(); }
+  size_t size() const { return v_.size(); }
+
+ private:
+  std::vector<Entry> v_;
+};
 
 // Thin, non-template views of JSON so this header stays light.
 namespace jv {

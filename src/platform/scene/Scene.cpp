@@ -70,7 +70,7 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
 }
 
 GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
-                             std::unordered_map<const Object*, Object*>& map) {
+                             RemapMap& map) {
   auto obj = std::make_unique<GameObject>(src.name);
   GameObject* dst = obj.get();
   dst->tag = src.tag;
@@ -91,8 +91,10 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
     dst->transform->localRotation = st->localRotation;
     dst->transform->localScale = st->localScale;
   }
-  map[&src] = dst;
-  map[st] = dst->transform;
+  map.Add(&src, dst);
+  map.Add(st, dst->transform);
+  dst->components_.reserve(src.components_.size());
+  dst->transform->children_.reserve(src.transform->children_.size());
   for (size_t i = 1; i < src.components_.size(); ++i) {
     const Component* sc = src.components_[i].get();
     if (!sc->type_ || !sc->type_->clone) {
@@ -103,7 +105,7 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
     auto c = sc->type_->clone(*sc);
     c->gameObject = dst;
     c->type_ = sc->type_;
-    map[sc] = c.get();
+    map.Add(sc, c.get());
     dst->components_.push_back(std::move(c));
   }
   Adopt(std::move(obj));
@@ -116,26 +118,36 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-  std::unordered_map<const Object*, Object*> map;
+  RemapMap map;
+  map.reserve(64);
   GameObject* root;
   {
     BuildScope build(*this);
     root = CloneTree(original, nullptr, map);
+    map.Finish();
     if (parent) root->transform->SetParent(parent, worldPositionStays);
     // References that pointed inside the original now point inside the copy.
-    for (auto& [from, to] : map) {
-      auto* src = dynamic_cast<const Component*>(from);
-      auto* dst = dynamic_cast<Component*>(to);
-      if (src && dst) RemapReflectedRefs(*dst, map);
-    }
-    for (auto& [from, to] : map) {
-      auto* src = dynamic_cast<const Component*>(from);
-      auto* dst = dynamic_cast<Component*>(to);
-      if (src && dst) dst->OnCloned(*src);
-    }
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    pairs.reserve(map.size());
+    CollectPairs(original, *root, pairs);
+    for (auto& [src, dst] : pairs)
+      if (dst->type_ && dst->type_->reflected) RemapReflectedRefs(*dst, map);
+    for (auto& [src, dst] : pairs) dst->OnCloned(*src);
   }
   AwakeTree(root);
   return root;
+}
+
+void Scene::CollectPairs(const GameObject& src, const GameObject& dst,
+                         std::vector<std::pair<const Component*, Component*>>& out) {
+  // The copy has the same shape as the original, less components that could not be copied.
+  size_t j = 0;
+  for (auto& c : src.components_) {
+    if (j < dst.components_.size() && dst.components_[j]->type_ == c->type_) out.emplace_back(c.get(), dst.components_[j++].get());
+  }
+  const auto& sk = src.transform->children_;
+  const auto& dk = dst.transform->children_;
+  for (size_t i = 0; i < sk.size() && i < dk.size(); ++i) CollectPairs(*sk[i]->gameObject, *dk[i]->gameObject, out);
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Transform* parent) {

@@ -11,6 +11,10 @@
 #include "platform/scene/GameObject.h"
 
 namespace zorbly {
+class RemapMap;
+}
+
+namespace zorbly {
 
 class Scene {
  public:
@@ -110,9 +114,9 @@ class Scene {
     double due;
     long long requestFrame;
   };
-  GameObject* CloneTree(const GameObject& src, Transform* parent,
-                        std::unordered_map<const Object*, Object*>& map);
-  void DestroyTree(GameObject* obj);
+  GameObject* CloneTree(const GameObject& src, Transform* parent, class RemapMap& map);
+  static void CollectPairs(const GameObject& src, const GameObject& dst,
+                           std::vector<std::pair<const Component*, Component*>>& out);
   void ResumeRoutines(bool endOfFrame);
   void Adopt(std::unique_ptr<GameObject> obj);
 
