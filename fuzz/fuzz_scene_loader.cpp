@@ -10,8 +10,8 @@
 
 namespace {
 int Silence() {
-  static int id = zorbly::Log::AddSink([](bool, std::string_view) {});
-  return id;
+  zorbly::Log::SetQuiet(true);
+  return 0;
 }
 }  // namespace
 

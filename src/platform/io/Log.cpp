@@ -25,6 +25,7 @@ State& GetState() {
 
 std::atomic<bool> enabled{false};
 std::atomic<bool> forced{false};
+std::atomic<bool> quiet{false};
 
 void WriteStderr(const char* prefix, std::string_view message) {
   // One fwrite per line so lines from different threads do not interleave.
@@ -38,7 +39,7 @@ void WriteStderr(const char* prefix, std::string_view message) {
 void Emit(bool isError, bool forceStderr, std::string_view message) {
   State& state = GetState();
   std::lock_guard<std::recursive_mutex> lock(state.mutex);
-  if (forceStderr || enabled.load(std::memory_order_relaxed)) {
+  if (!quiet.load(std::memory_order_relaxed) && (forceStderr || enabled.load(std::memory_order_relaxed))) {
     WriteStderr(isError ? "[error] " : "[info] ", message);
   }
   // A snapshot, so a sink that adds or removes sinks does not upset the loop.
@@ -53,6 +54,8 @@ void Emit(bool isError, bool forceStderr, std::string_view message) {
 }
 
 }  // namespace
+
+void SetQuiet(bool on) { quiet.store(on, std::memory_order_relaxed); }
 
 void Info(std::string_view message) { Emit(false, false, message); }
 void Error(std::string_view message) { Emit(true, false, message); }

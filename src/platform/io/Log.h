@@ -17,6 +17,8 @@ void SetEnabled(bool enabled);
 bool Enabled();
 // --log: output stays on even when the game switches logging off at start.
 void ForceEnabled(bool on);
+// Fuzzers and benchmarks: nothing at all on standard error (sinks still get every line).
+void SetQuiet(bool on);
 
 // Sinks get the message without the "[info] "/"[error] " prefix. They run under the log's
 // lock, so a sink may log again but must not block on another thread that logs.
