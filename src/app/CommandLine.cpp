@@ -1,0 +1,202 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace zorbly {
+
+namespace {
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool EndsWithPng(const std::string& s) {
+  if (s.size() < 5) return false;
+  std::string ext = s.substr(s.size() - 4);
+  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ext == ".png";
+}
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  long long a = 0, b = 0;
+  if (!ParseInt64(text.substr(0, x), a) || !ParseInt64(text.substr(x + 1), b)) return false;
+  // Bounds keep an offscreen surface allocatable.
+  if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+  w = static_cast<int>(a);
+  h = static_cast<int>(b);
+  return true;
+}
+
+}  // namespace
+
+bool ParseFiniteDouble(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  // Plain decimal notation only: strtod would also take hex floats, "inf" and "nan".
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool ParseInt64(const std::string& text, long long& out) {
+  if (text.empty()) return false;
+  size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (i == text.size()) return false;
+  for (size_t k = i; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno == ERANGE || end != text.c_str() + text.size()) return false;
+  out = v;
+  return true;
+}
+
+bool ParseUint64(const std::string& text, uint64_t& out) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+  if (errno == ERANGE || end != text.c_str() + text.size()) return false;
+  out = v;
+  return true;
+}
+
+std::string UsageText() {
+  return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
+         "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
+         "              [--autoplay] [--scene NAME]\n"
+         "       zorbly level preview NAME --out FILE.png\n"
+         "       zorbly level search 3,12\n"
+         "       zorbly level check\n"
+         "       zorbly --help | --version\n"
+         "\n"
+         "  --headless           no window and no audio device; fixed 1/60 s frames\n"
+         "                       (needs --script or --seconds, so the run ends)\n"
+         "  --data-dir DIR       settings and event logs (default $XDG_DATA_HOME/zorbly,\n"
+         "                       else ~/.local/share/zorbly)\n"
+         "  --assets DIR         the assets folder (default: found next to the program)\n"
+         "  --size WxH           screen size in pixels (window 450x800, headless 750x1334)\n"
+         "  --seed N             seed the random generator; headless runs then repeat exactly\n"
+         "  --log                write the log to standard error\n"
+         "  --script FILE|-      run automation commands from FILE or standard input\n"
+         "  --seconds S          run S seconds of frames (60 per second), at least\n"
+         "  --screenshot FILE    write the last frame as a PNG when the run ends\n"
+         "  --ads POLICY         advert stand-in outcome: reward, skip or nofill\n"
+         "  --autoplay           the built-in player taps while the script waits\n"
+         "  --scene NAME         start with assets/scenes/NAME.json (default main)\n"
+         "\n"
+         "Exit codes: 0 success, 1 runtime failure, 2 usage or script error.\n"
+         "See docs/automation.md for the script commands.\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  AppOptions& o = cl.options;
+  auto fail = [&](std::string msg) {
+    cl.action = CommandLine::Action::Error;
+    cl.error = std::move(msg);
+    return cl;
+  };
+
+  if (!args.empty() && args[0] == "level") {
+    cl.action = CommandLine::Action::LevelTool;
+    cl.toolArgs.assign(args.begin() + 1, args.end());
+    return cl;
+  }
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::optional<std::string> inlineValue;
+    if (arg.rfind("--", 0) == 0) {
+      size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        inlineValue = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+      }
+    }
+    // Takes the option's value from "--opt=value" or the next argument.
+    auto value = [&](std::string& out) -> bool {
+      if (inlineValue) {
+        out = *inlineValue;
+        return true;
+      }
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    auto flag = [&]() -> bool { return !inlineValue; };
+    std::string v;
+
+    if (arg == "--help" || arg == "-h") {
+      cl.action = CommandLine::Action::Help;
+      return cl;
+    } else if (arg == "--version") {
+      cl.action = CommandLine::Action::Version;
+      return cl;
+    } else if (arg == "--headless" || arg == "--log" || arg == "--autoplay") {
+      if (!flag()) return fail(arg + " takes no value");
+      if (arg == "--headless") o.headless = true;
+      if (arg == "--log") o.log = true;
+      if (arg == "--autoplay") o.autoplay = true;
+    } else if (arg == "--data-dir" || arg == "--assets" || arg == "--scene" || arg == "--screenshot" ||
+               arg == "--script" || arg == "--size" || arg == "--seed" || arg == "--seconds" || arg == "--ads") {
+      if (!value(v)) return fail(arg + " needs a value");
+      if (v.empty()) return fail(arg + " needs a value, got an empty text");
+      if (arg == "--data-dir") {
+        o.dataDir = v;
+      } else if (arg == "--assets") {
+        o.assetsDir = v;
+      } else if (arg == "--scene") {
+        o.scene = v;
+      } else if (arg == "--screenshot") {
+        if (!EndsWithPng(v)) return fail("--screenshot: the file name must end in .png, got '" + v + "'");
+        o.screenshot = v;
+      } else if (arg == "--script") {
+        if (v != "-" && !IsRegularFile(v)) return fail("--script: no such file '" + v + "'");
+        o.script = v;
+      } else if (arg == "--size") {
+        if (!ParseSize(v, o.width, o.height))
+          return fail("--size: expected WxH with each between 16 and 8192 (for example 750x1334), got '" + v + "'");
+      } else if (arg == "--seed") {
+        uint64_t s = 0;
+        if (!ParseUint64(v, s)) return fail("--seed: expected a non-negative integer, got '" + v + "'");
+        o.seed = s;
+      } else if (arg == "--seconds") {
+        double s = 0;
+        if (!ParseFiniteDouble(v, s)) return fail("--seconds: expected a number of seconds, got '" + v + "'");
+        if (s < 0) return fail("--seconds: must not be negative, got '" + v + "'");
+        if (s > 1e7) return fail("--seconds: too large, got '" + v + "'");
+        o.seconds = s;
+      } else if (arg == "--ads") {
+        if (v != "reward" && v != "skip" && v != "nofill")
+          return fail("--ads: expected reward, skip or nofill, got '" + v + "'");
+        o.ads = v;
+      }
+    } else if (arg == "level") {
+      return fail("'level' must come first: zorbly level preview|search|check ...");
+    } else if (!arg.empty() && arg[0] == '-') {
+      return fail("unknown option '" + arg + "'");
+    } else {
+      return fail("unexpected argument '" + arg + "'");
+    }
+  }
+
+  if (o.headless && o.script.empty() && !o.seconds)
+    return fail("headless runs need --script or --seconds (otherwise they would never end)");
+  return cl;
+}
+
+}  // namespace zorbly

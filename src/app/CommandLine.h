@@ -1,0 +1,43 @@
+#pragma once
+// The `zorbly` command line: options of a game run, or a tool (`zorbly level ...`).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorbly {
+
+struct AppOptions {
+  bool headless = false;
+  std::string dataDir;    // "" = $XDG_DATA_HOME/zorbly, else ~/.local/share/zorbly
+  std::string assetsDir;  // "" = searched next to the executable
+  int width = 0, height = 0;  // 0 = the mode's default (450x800 windowed, 750x1334 headless)
+  std::optional<uint64_t> seed;
+  bool log = false;
+  std::string script;  // file, "-" for stdin, "" for none
+  std::optional<double> seconds;
+  std::string screenshot;  // PNG written when the run ends
+  std::string ads;         // "reward", "skip", "nofill" or ""
+  bool autoplay = false;
+  std::string scene = "main";
+};
+
+struct CommandLine {
+  enum class Action { Run, Help, Version, LevelTool, Error };
+  Action action = Action::Run;
+  AppOptions options;
+  std::vector<std::string> toolArgs;  // after `level`
+  std::string error;                  // for Action::Error: names the option and the problem
+};
+
+// `args` without the program name. Checks everything that can be checked before the run
+// (values, the script file's presence, headless runs that would never end).
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+// Strict number reads for options and script arguments: the whole text must be the number.
+bool ParseFiniteDouble(const std::string& text, double& out);
+bool ParseInt64(const std::string& text, long long& out);
+bool ParseUint64(const std::string& text, uint64_t& out);
+
+}  // namespace zorbly

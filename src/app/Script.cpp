@@ -1,0 +1,293 @@
+#include "app/Script.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/CommandLine.h"
+#include "platform/input/Input.h"
+#include "platform/io/Json.h"
+#include "platform/io/Log.h"
+#include "platform/io/Resources.h"
+#include "platform/scene/Engine.h"
+#include "platform/services/Automation.h"
+#include "platform/services/DeviceClock.h"
+
+namespace zorbly {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string Trim(std::string_view s) {
+  size_t a = 0, b = s.size();
+  while (a < b && IsSpace(s[a])) ++a;
+  while (b > a && IsSpace(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+std::vector<std::string> Words(std::string_view s) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && IsSpace(s[i])) ++i;
+    size_t start = i;
+    while (i < s.size() && !IsSpace(s[i])) ++i;
+    if (i > start) out.emplace_back(s.substr(start, i - start));
+  }
+  return out;
+}
+
+// '#' starts a comment at the start of a line or after white space, so "shot#1.png" is a name.
+std::string_view StripComment(std::string_view line) {
+  for (size_t i = 0; i < line.size(); ++i)
+    if (line[i] == '#' && (i == 0 || IsSpace(line[i - 1]))) return line.substr(0, i);
+  return line;
+}
+
+constexpr double kMaxWaitSeconds = 1e6;  // about 11 days of frames: anything longer is a typo
+
+}  // namespace
+
+bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error) {
+  out.clear();
+  int lineNo = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view raw = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++lineNo;
+    std::string line = Trim(StripComment(raw));
+    if (line.empty()) {
+      if (nl == text.size()) break;
+      continue;
+    }
+    auto fail = [&](const std::string& what) {
+      error = "script:" + std::to_string(lineNo) + ": " + what;
+      out.clear();
+      return false;
+    };
+
+    size_t sp = 0;
+    while (sp < line.size() && !IsSpace(line[sp])) ++sp;
+    std::string name = line.substr(0, sp);
+    std::string rest = Trim(std::string_view(line).substr(sp));
+    std::vector<std::string> args = Words(rest);
+
+    ScriptCommand c;
+    c.line = lineNo;
+    auto count = [&](size_t n, const char* usage) -> bool {
+      if (args.size() == n) return true;
+      fail(name + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") +
+           (usage[0] ? std::string(" (") + usage + ")" : std::string()) + ", got " + std::to_string(args.size()));
+      return false;
+    };
+    auto number = [&](const std::string& a, double& v) -> bool {
+      if (ParseFiniteDouble(a, v)) return true;
+      fail(name + ": '" + a + "' is not a number");
+      return false;
+    };
+    auto point = [&]() -> bool {
+      if (args.empty()) return true;  // the centre
+      if (args.size() != 2) {
+        fail(name + " takes no arguments or two (X Y, 0 to 1 of the screen), got " + std::to_string(args.size()));
+        return false;
+      }
+      double x = 0, y = 0;
+      if (!number(args[0], x) || !number(args[1], y)) return false;
+      if (x < 0 || x > 1 || y < 0 || y > 1) {
+        fail(name + ": X and Y must be between 0 and 1, got " + args[0] + " " + args[1]);
+        return false;
+      }
+      c.x = static_cast<float>(x);
+      c.y = static_cast<float>(y);
+      return true;
+    };
+    auto textArg = [&](const char* what) -> bool {
+      if (!rest.empty()) {
+        c.text = rest;
+        return true;
+      }
+      fail(name + " needs " + what);
+      return false;
+    };
+
+    if (name == "wait") {
+      c.op = ScriptOp::Wait;
+      if (!count(1, "SECONDS") || !number(args[0], c.seconds)) return false;
+      if (c.seconds < 0) return fail("wait: seconds must not be negative, got " + args[0]);
+      if (c.seconds > kMaxWaitSeconds) return fail("wait: " + args[0] + " seconds is too long");
+      c.frames = std::llround(c.seconds * 60.0);
+    } else if (name == "frames") {
+      c.op = ScriptOp::Frames;
+      if (!count(1, "N")) return false;
+      long long n = 0;
+      if (!ParseInt64(args[0], n)) return fail("frames: '" + args[0] + "' is not a whole number");
+      if (n < 0) return fail("frames: the count must not be negative, got " + args[0]);
+      if (n > static_cast<long long>(kMaxWaitSeconds * 60)) return fail("frames: " + args[0] + " is too many");
+      c.frames = n;
+    } else if (name == "tap" || name == "down") {
+      c.op = name == "tap" ? ScriptOp::Tap : ScriptOp::Down;
+      if (!point()) return false;
+    } else if (name == "up" || name == "pause" || name == "resume" || name == "quit") {
+      c.op = name == "up" ? ScriptOp::Up : name == "pause" ? ScriptOp::Pause : name == "resume" ? ScriptOp::Resume : ScriptOp::Quit;
+      if (!count(0, "")) return false;
+    } else if (name == "press") {
+      c.op = ScriptOp::Press;
+      if (!textArg("a button name")) return false;
+    } else if (name == "clock") {
+      c.op = ScriptOp::Clock;
+      if (!count(1, "SECONDS") || !number(args[0], c.seconds)) return false;
+    } else if (name == "screenshot") {
+      c.op = ScriptOp::Screenshot;
+      if (!textArg("a file name")) return false;
+    } else if (name == "dump") {
+      c.op = ScriptOp::Dump;
+      if (!textArg("a file name")) return false;
+    } else if (name == "expect") {
+      c.op = ScriptOp::ExpectPage;
+      if (args.empty() || args[0] != "page") return fail("expect: only 'expect page NAME' is known");
+      c.text = Trim(std::string_view(rest).substr(4));
+      if (c.text.empty()) return fail("expect page needs a page name");
+    } else {
+      return fail("unknown command '" + name + "'");
+    }
+    out.push_back(std::move(c));
+    if (nl == text.size()) break;
+  }
+  return true;
+}
+
+ScriptDriver::ScriptDriver(std::vector<ScriptCommand> commands, ScriptBackend backend)
+    : commands_(std::move(commands)), backend_(std::move(backend)) {}
+
+int ScriptDriver::currentLine() const { return next_ < commands_.size() ? commands_[next_].line : 0; }
+
+ScriptDriver::Next ScriptDriver::Fail(const ScriptCommand& c, const std::string& what) {
+  error_ = "script:" + std::to_string(c.line) + ": " + what;
+  return Next::Failed;
+}
+
+ScriptDriver::Result ScriptDriver::Step() {
+  if (final_ != Result::RunFrame) return final_;
+  if (frameRequested_) framesRan_ = true;
+  frameRequested_ = false;
+  if (pendingFrames_ > 0) {
+    --pendingFrames_;
+    frameRequested_ = true;
+    return Result::RunFrame;
+  }
+  while (next_ < commands_.size()) {
+    const ScriptCommand& c = commands_[next_];
+    long long frames = 0;
+    Next n = Execute(c, frames);
+    switch (n) {
+      case Next::Done:
+        ++next_;
+        break;
+      case Next::Frames:
+        ++next_;
+        if (frames <= 0) break;
+        pendingFrames_ = frames - 1;
+        frameRequested_ = true;
+        return Result::RunFrame;
+      case Next::Again:  // the same command continues after one frame
+        frameRequested_ = true;
+        return Result::RunFrame;
+      case Next::Quit:
+        ++next_;
+        final_ = Result::Quit;
+        return final_;
+      case Next::Failed:
+        final_ = Result::Failed;
+        return final_;
+    }
+  }
+  return Result::Finished;
+}
+
+ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& frames) {
+  auto toPixels = [&](float x, float y, float& px, float& py) {
+    int w = 0, h = 0;
+    if (backend_.screenSize) backend_.screenSize(w, h);
+    px = x * static_cast<float>(w);
+    py = y * static_cast<float>(h);
+  };
+  switch (c.op) {
+    case ScriptOp::Wait:
+    case ScriptOp::Frames:
+      frames = c.frames;
+      return Next::Frames;
+    case ScriptOp::Tap:
+      // Down for one frame, up for one frame: what a quick tap on a touch screen gives.
+      if (stage_ == 0) {
+        toPixels(c.x, c.y, downX_, downY_);
+        Input::PointerDown(0, {downX_, downY_});
+        down_ = true;
+        stage_ = 1;
+        return Next::Again;
+      }
+      Input::PointerUp(0, {downX_, downY_});
+      down_ = false;
+      stage_ = 0;
+      frames = 1;
+      return Next::Frames;
+    case ScriptOp::Down:
+      toPixels(c.x, c.y, downX_, downY_);
+      if (down_) Input::PointerMove(0, {downX_, downY_});  // already down: slide there
+      else Input::PointerDown(0, {downX_, downY_});
+      down_ = true;
+      frames = 1;
+      return Next::Frames;
+    case ScriptOp::Up:
+      if (!down_) return Fail(c, "up without a pointer down");
+      Input::PointerUp(0, {downX_, downY_});
+      down_ = false;
+      frames = 1;
+      return Next::Frames;
+    case ScriptOp::Press: {
+      std::string why;
+      if (!backend_.press || !backend_.press(c.text, why))
+        return Fail(c, why.empty() ? "no active, interactable button " + c.text : why);
+      // The press is queued now and the click fires in the input phase of the second frame.
+      frames = 2;
+      return Next::Frames;
+    }
+    case ScriptOp::Pause:
+    case ScriptOp::Resume:
+      Engine::Instance().QueueApplicationPause(c.op == ScriptOp::Pause);
+      frames = 1;
+      return Next::Frames;
+    case ScriptOp::Clock:
+      DeviceClock::Advance(c.seconds);
+      return Next::Done;
+    case ScriptOp::Screenshot: {
+      if (!framesRan_) return Next::Again;  // nothing drawn yet: draw a frame first
+      std::string why;
+      if (!backend_.screenshot) return Fail(c, "screenshot: this run has no display to take it from");
+      if (!backend_.screenshot(c.text, why))
+        return Fail(c, "screenshot " + c.text + (why.empty() ? std::string(" failed") : ": " + why));
+      return Next::Done;
+    }
+    case ScriptOp::Dump: {
+      Json out = Json::object();
+      Automation::FillDump(out);
+      std::string text = DumpCompact(out) + "\n";
+      if (!Resources::WriteFileAtomic(c.text, text)) return Fail(c, "dump: cannot write " + c.text);
+      return Next::Done;
+    }
+    case ScriptOp::ExpectPage: {
+      if (!Automation::HasPageProvider())
+        return Fail(c, "expected page " + c.text + ", but the game reports no current page");
+      std::string page = Automation::CurrentPage();
+      if (page != c.text) return Fail(c, "expected page " + c.text + ", the current page is " + (page.empty() ? "none" : page));
+      return Next::Done;
+    }
+    case ScriptOp::Quit:
+      return Next::Quit;
+  }
+  return Next::Done;
+}
+
+}  // namespace zorbly

@@ -1,0 +1,314 @@
+#include "core/GameManager.h"
+
+#include <cstdlib>
+
+#include "core/EventManager.h"
+#include "menus/UIManager.h"
+#include "platform/input/Input.h"
+#include "platform/io/EventLog.h"
+#include "platform/io/Json.h"
+#include "platform/io/Log.h"
+#include "platform/io/Random.h"
+#include "platform/io/Resources.h"
+#include "platform/render/Sprite.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Automation.h"
+#include "profile/UserData.h"
+
+namespace zorbly {
+
+GameManager* GameManager::instance = nullptr;
+
+// A copy (a prefab instance) shares nothing of the original's runtime state.
+GameManager::GameManager(const GameManager& o)
+    : Component(o),
+      defaultSettings(o.defaultSettings),
+      cohortList(o.cohortList),
+      cohortsConfig(o.cohortsConfig),
+      social(o.social),
+      adsManager(o.adsManager),
+      network(o.network),
+      levelLoader(o.levelLoader),
+      environment(o.environment),
+      audioManager(o.audioManager),
+      FirstGiftCoins(o.FirstGiftCoins),
+      GiftCoins(o.GiftCoins),
+      CoinsToBuyCharacter(o.CoinsToBuyCharacter),
+      deathTime(o.deathTime),
+      storeBtnAnimStartSession(o.storeBtnAnimStartSession),
+      storeBtnAnimEndSession(o.storeBtnAnimEndSession) {}
+
+void GameManager::LoadCohortConfig() {
+  if (!cohortList.empty() || cohortsConfig.empty()) return;
+  auto text = Resources::LoadText(cohortsConfig);
+  if (!text) {
+    Log::Error("GameManager: cohort config \"" + cohortsConfig + "\" not found");
+    return;
+  }
+  std::string err;
+  auto j = ParseJson(*text, &err);
+  if (!j || !j->is_object()) {
+    Log::Error("GameManager: cohort config \"" + cohortsConfig + "\" is not a JSON object: " + err);
+    return;
+  }
+  LoadContext ctx;
+  ctx.file = cohortsConfig;
+  DesignModesInfo def;
+  std::vector<DesignModesInfo> list;
+  bool ok = true;
+  if (const Json* d = Member(*j, "defaultSettings")) {
+    LoadContext::Scope s(ctx, "defaultSettings");
+    ok = FieldCodec<DesignModesInfo>::Read(*d, def, ctx) && ok;
+  }
+  if (const Json* c = Member(*j, "cohorts")) {
+    LoadContext::Scope s(ctx, "cohorts");
+    ok = FieldCodec<std::vector<DesignModesInfo>>::Read(*c, list, ctx) && ok;
+  }
+  if (!ok) {
+    for (const auto& e : ctx.errors) Log::Error("GameManager: " + e);
+    return;
+  }
+  def.designModeId = -1;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].designModeId != static_cast<int>(i))
+      Log::Error("GameManager: cohort \"" + list[i].cohortName + "\" carries id " + std::to_string(list[i].designModeId) +
+                 " at position " + std::to_string(i) + "; its position is used");
+    list[i].designModeId = static_cast<int>(i);
+  }
+  defaultSettings = std::move(def);
+  cohortList = std::move(list);
+}
+
+void GameManager::ApplySettings(const DesignModesInfo& s, bool announce) {
+  userData->SetMainEndless(s.gameplay.Level);
+  userData->SetCurrentPlayerType(s.gameplay.PlayerType);
+  userData->SetCohortId(s.designModeId);
+  // Announced once, when a new player is assigned; a profile outside any cohort has its
+  // default settings re-applied at every launch without counting as a new assignment.
+  if (announce) Analytics().Send("set cohort", {{"cohort name", s.cohortName}});
+}
+
+void GameManager::Awake() {
+  // 1. Logging off: the log lines of the game have no visible effect (--log overrides).
+  Log::SetEnabled(false);
+  // 2. The social-network SDK. The desktop stand-in is ready at once; its app events go to
+  //    the app-events log.
+  socialSdkInitialised = true;
+  Log::Info("Social SDK initialised: true");
+  // 3. One game manager per process.
+  if (instance && instance != this) {
+    Destroy(gameObject);
+    return;
+  }
+  instance = this;
+  isInstance_ = true;
+  // 4. The profile.
+  userData = std::make_shared<UserData>();
+  hasSavedGames = userData->LoadData();
+  // 5. Cohort.
+  LoadCohortConfig();
+  if (!hasSavedGames) {
+    if (cohortList.empty()) {
+      Log::Error("GameManager: no cohorts configured; a new player gets the default settings");
+      ApplySettings(defaultSettings, true);
+    } else {
+      int index = Random::Range(0, static_cast<int>(cohortList.size()));
+      userData->SetIsVibrationOn(cohortList[static_cast<size_t>(index)].useVibration);
+      ApplySettings(cohortList[static_cast<size_t>(index)], true);
+    }
+  } else if (userData->cohortId == -1) {
+    ApplySettings(defaultSettings, false);
+  } else if (userData->cohortId < 0 || userData->cohortId >= static_cast<int>(cohortList.size())) {
+    Log::Error("GameManager: stored cohort " + std::to_string(userData->cohortId) +
+               " is not in the cohort list; the default settings are used for it");
+  }
+  // 6.
+  bestScore = userData->maxScore;
+  totalCoins = userData->totalCoins;
+  CoinMultiplier = userData->coinMultiplier;
+  // 7.
+  Engine::Instance().vSyncCount = false;
+  Engine::Instance().targetFrameRate = 60;
+  // 8. Never unsubscribed: the game manager lives as long as the game.
+  EventManager& ev = EventManager::Instance();
+  ev.onPlayerCreated.Add(this, &GameManager::OnPlayerCreated);
+  ev.onPlayerCoin.Add(this, &GameManager::OnPlayerCollectCoin);
+  ev.onPlayerDeath.Add(this, &GameManager::OnPlayerDead);
+  ev.onStartGame.Add(this, &GameManager::OnStartGame);
+  ev.onFinishLevel.Add(this, &GameManager::OnLevelFinish);
+  ev.onPlayerDeathA.Add(this, &GameManager::CheckPlayerDead);
+  // 9.
+  Input::multiTouchEnabled = false;
+
+  dumpProvider_ = Automation::AddDumpProvider([this](Json& out) {
+    out["totalCoins"] = totalCoins;
+    out["bestScore"] = bestScore;
+    out["playerType"] = userData ? userData->currentPlayerType : std::string();
+    out["levelCollectCoins"] = levelCollectCoins;
+    out["passedBaskets"] = passedBaskets;
+    out["fromCheckpoint"] = fromCheckpoint;
+    out["score"] = ActualScore();
+  });
+}
+
+void GameManager::BuildMainEndlessLevel() {
+  Ref<GameManager> self(this);
+  MainEndlessLevel = std::make_shared<LevelInfo>(
+      World::Normal, userData->CurrentPlayerType(), PlayerVisuals::OneBall, userData->mainEndless, true, false, false, 0,
+      0, bestScore, true, OnLevelAction{},
+      [self](int coins) {
+        GameManager* gm = self.get();
+        if (!gm) return;
+        int score = gm->CoinMultiplier > 0 ? coins / gm->CoinMultiplier : coins;
+        if (score > gm->bestScore) gm->SetBestScore(score);
+        if (UIManager* ui = UIManager::Instance()) ui->ChangePage(MenuPages::GameOverPage);
+      });
+}
+
+void GameManager::Start() {
+  if (!isInstance_) return;
+  // 1.
+  if (!hasSavedGames && socialSdkInitialised)
+    AppEvents().Send("set cohort", {{"cohort name", CohortSettings().cohortName}});
+  // 2. Keep the tutorial's images in memory; the list itself is not needed.
+  if (Resources::ResolvePath("Textures/ui/Tutorial")) (void)LoadAllTextures("Textures/ui/Tutorial");
+  // 3.
+  BuildMainEndlessLevel();
+  // 4.
+  if (UIManager* ui = UIManager::Instance()) ui->ChangePage(MenuPages::LoadingScreen);
+  else Log::Error("GameManager: no page manager in the scene; the loading screen cannot be shown");
+}
+
+void GameManager::OnDestroy() {
+  if (dumpProvider_) Automation::RemoveDumpProvider(dumpProvider_);
+  dumpProvider_ = 0;
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+  if (!isInstance_) return;
+  if (paused) {
+    PlaysLost = 0;
+    playedGames = 0;
+    PlaysWon = 0;
+  } else if (userData) {
+    userData->SetTotalLogin(userData->totalLogin + 1);
+  }
+}
+
+// ---- queries ----
+bool GameManager::CanVibrate() const { return userData && userData->isVibrationOn; }
+bool GameManager::UseSwishAnim() const { return CohortSettings().useCohortSwish; }
+const PlayerSkin& GameManager::GetCurrentModePlayerSkin() const { return CohortSettings().skin; }
+
+const DesignModesInfo& GameManager::GetCohortModeById(int id) const {
+  for (const auto& c : cohortList)
+    if (c.designModeId == id) return c;
+  return defaultSettings;
+}
+
+const DesignModesInfo& GameManager::CohortSettings() const {
+  int id = userData ? userData->cohortId : -1;
+  if (id >= 0 && id < static_cast<int>(cohortList.size())) return cohortList[static_cast<size_t>(id)];
+  return defaultSettings;  // -1, and an id the list does not hold (logged at load)
+}
+
+bool GameManager::PlayBtnAnim() const {
+  int n = userData ? userData->totalLogin : 0;
+  return n >= storeBtnAnimStartSession && n <= storeBtnAnimEndSession && n % 2 == 1;
+}
+
+// ---- coins and characters ----
+void GameManager::SetBestScore(int value) {
+  if (value <= bestScore) return;
+  bestScore = value;
+  if (userData) userData->SetMaxScore(value);
+  // Posting to the leaderboard of the current game's type and world goes through the social
+  // manager once it exists.
+}
+
+int GameManager::ActualScore() const { return CoinMultiplier > 0 ? levelCollectCoins / CoinMultiplier : 0; }
+
+void GameManager::AddFreeStars(int n) {
+  totalCoins += n;
+  if (userData) userData->SetTotalCoins(totalCoins);
+}
+
+void GameManager::BuyCharacter(int index) {
+  UnlockCharacter(index);
+  totalCoins -= CoinsToBuyCharacter;
+  if (totalCoins < 0) totalCoins = 0;
+  if (userData) userData->SetTotalCoins(totalCoins);
+}
+
+void GameManager::UnlockCharacter(int index) {
+  if (userData) userData->UnlockCharacter(index);
+  UIManager* ui = UIManager::Instance();
+  if (ui && ui->currentPageIndex == static_cast<int>(MenuPages::CharacterSelectPage) && ui->currentPage)
+    ui->currentPage->Refresh();
+}
+
+void GameManager::SetPlayerSkin(int index) {
+  // The player manager's current skin is set here once the player manager exists.
+  if (userData) userData->SetCurrentCharacter(index);
+}
+
+// ---- other operations ----
+void GameManager::LoadDefault() {
+  // Loading the main endless course and resetting the environment go through the level
+  // loader and the environment manager once they exist.
+  if (!MainEndlessLevel) Log::Error("GameManager.LoadDefault: the main endless course is not built yet");
+}
+
+void GameManager::PlayMainEndless() {
+  if (!MainEndlessLevel) {
+    Log::Error("GameManager.PlayMainEndless: the main endless course is not built yet");
+    return;
+  }
+  EventManager::Instance().onStartGame.Raise(MainEndlessLevel, true);
+}
+
+void GameManager::SetLevelTarget(Transform*) {}
+void GameManager::RegisterGiftNotification() {}
+void GameManager::DebugChangeEnvironmentColor(const std::string&, const std::string&, const std::string&) {}
+void GameManager::DebugChangeEnvironmentColor(Color) {}
+
+// ---- run handlers; the run flow fills these in ----
+// Kept once the player manager's type exists (a weak reference needs the complete type).
+void GameManager::OnPlayerCreated(PlayerManager*) {}
+
+void GameManager::OnPlayerCollectCoin(int points) {
+  levelCollectCoins += points * CoinMultiplier;
+  if (passedBaskets != -1) ++passedBaskets;
+}
+
+void GameManager::OnPlayerDead() {}
+
+void GameManager::OnStartGame(const LevelInfoPtr& info, bool main) {
+  FromGame = true;
+  // Loading a course that is not already behind the main page goes through the level loader.
+  (void)main;
+  passedBaskets = 0;
+  levelCollectCoins = 0;
+  currentLevel = info;
+}
+void GameManager::OnLevelFinish() {}
+void GameManager::CheckPlayerDead(const std::string&) {}
+void GameManager::AfterPlayerDeath() {}
+void GameManager::GameOver() {}
+
+static const bool kGameManagerRegistered = RegisterComponent<GameManager>("GameManager", [](FieldList<GameManager>& f) {
+  f.Add("defaultSettings", &GameManager::defaultSettings);
+  f.Add("cohortList", &GameManager::cohortList);
+  f.Add("cohortsConfig", &GameManager::cohortsConfig);
+  f.Add("FirstGiftCoins", &GameManager::FirstGiftCoins);
+  f.Add("GiftCoins", &GameManager::GiftCoins);
+  f.Add("CoinsToBuyCharacter", &GameManager::CoinsToBuyCharacter);
+  f.Add("deathTime", &GameManager::deathTime);
+  f.Add("storeBtnAnimStartSession", &GameManager::storeBtnAnimStartSession);
+  f.Add("storeBtnAnimEndSession", &GameManager::storeBtnAnimEndSession);
+  f.Method("PlayMainEndless", &GameManager::PlayMainEndless);
+});
+
+}  // namespace zorbly

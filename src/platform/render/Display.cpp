@@ -1,0 +1,626 @@
+// Window and headless backends, window events, and the render pass of each frame.
+#include "platform/render/Display.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/input/Input.h"
+#include "platform/io/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderBackend.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/ScreenEffects.h"
+#include "platform/render/WorldRenderer.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
+
+namespace zorbly {
+
+namespace {
+
+struct DisplayState {
+  Engine::HookId eventsHook = 0, renderHook = 0;
+  std::function<void(const std::string&, int)> textHandler;
+  std::map<SDL_FingerID, int> fingers;
+  bool mouseDown = false;
+  bool spaceDown = false;
+  bool backgrounded = false;
+  bool videoInit = false;
+  SDL_Texture* blurTexture = nullptr;
+  int blurW = 0, blurH = 0;
+  std::vector<uint8_t> capture;  // window screenshots: the frame read back before present
+  bool captureNext = false;
+};
+DisplayState& D() {
+  static DisplayState d;
+  return d;
+}
+
+struct OverlayPass {
+  int id, order;
+  long long seq;
+  std::function<void()> draw;
+};
+std::vector<OverlayPass>& Passes() {
+  static std::vector<OverlayPass> p;
+  return p;
+}
+
+struct Effects {
+  Color flash = Color::clear();
+  double flashStart = 0;
+  float flashSeconds = 0;
+  float blur = 0;
+  int blurOrder = INT_MAX;
+};
+Effects& FX() {
+  static Effects e;
+  return e;
+}
+
+void RefreshSize() {
+  auto& s = render::S();
+  if (!s.renderer || s.headless) return;
+  int w = 0, h = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(s.renderer, &w, &h);
+  SDL_GetWindowSize(s.window, &ww, &wh);
+  if (w > 0 && h > 0) {
+    s.width = w;
+    s.height = h;
+  }
+  s.dpi = ww > 0 ? static_cast<float>(s.width) / ww : 1.f;
+}
+
+void FreeBlurTexture() {
+  if (D().blurTexture && render::S().renderer) SDL_DestroyTexture(D().blurTexture);
+  D().blurTexture = nullptr;
+  D().blurW = D().blurH = 0;
+}
+
+// Reads the current back buffer as ARGB8888 words.
+bool ReadBack(std::vector<uint32_t>& argb) {
+  auto& s = render::S();
+  if (!s.renderer) return false;
+  SDL_RenderFlush(s.renderer);
+  argb.resize(static_cast<size_t>(s.width) * s.height);
+  if (s.headless) {
+    SDL_LockSurface(s.surface);
+    for (int y = 0; y < s.height; ++y)
+      std::copy_n(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s.surface->pixels) +
+                                                    static_cast<size_t>(y) * s.surface->pitch),
+                  s.width, argb.data() + static_cast<size_t>(y) * s.width);
+    SDL_UnlockSurface(s.surface);
+    return true;
+  }
+  return SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), s.width * 4) == 0;
+}
+
+void ToRgba(const std::vector<uint32_t>& argb, std::vector<uint8_t>& rgba) {
+  rgba.resize(argb.size() * 4);
+  for (size_t i = 0; i < argb.size(); ++i) {
+    uint32_t p = argb[i];
+    rgba[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+    rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+    rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+    rgba[i * 4 + 3] = 255;  // frames are opaque
+  }
+}
+
+void DrawWorld() {
+  auto& s = render::S();
+  Camera* cam = Camera::main();
+  Color bg = cam ? cam->backgroundColor : Color::black();
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(s.renderer, render::ToByte(bg.r), render::ToByte(bg.g), render::ToByte(bg.b), 255);
+  SDL_RenderClear(s.renderer);
+  Scene* scene = Scene::Active();
+  if (!cam || !scene) return;
+  static std::vector<WorldRenderer*> list;
+  list.clear();
+  for (Component* c : scene->components())
+    if (c && c->isActiveAndEnabled())
+      if (auto* r = dynamic_cast<WorldRenderer*>(c)) list.push_back(r);
+  std::stable_sort(list.begin(), list.end(),
+                   [](const WorldRenderer* a, const WorldRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+  WorldView view;
+  view.worldToScreen = cam->WorldToScreenMatrix();
+  view.screenWidth = s.width;
+  view.screenHeight = s.height;
+  view.pixelsPerUnit = 1.f / cam->unitsPerPixel();
+  for (WorldRenderer* r : list) {
+    try {
+      r->Draw(view);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("render: a renderer failed: ") + e.what());
+    }
+  }
+}
+
+void RunPass(const OverlayPass& p) {
+  try {
+    p.draw();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("render: an overlay pass failed: ") + e.what());
+  }
+  // A pass that forgot a PopClip must not clip the next one.
+  if (!render::S().clips.empty()) {
+    Log::Error("render: an overlay pass left a clip pushed");
+    render::S().clips.clear();
+    render::ApplyClip();
+  }
+}
+
+void DrawFlash() {
+  auto& fx = FX();
+  Color c = ScreenEffects::currentFlash();
+  if (c.a <= 0) {
+    fx.flashSeconds = 0;
+    return;
+  }
+  auto& s = render::S();
+  Vector2 q[4] = {{0, 0}, {float(s.width), 0}, {float(s.width), float(s.height)}, {0, float(s.height)}};
+  Color cs[4] = {c, c, c, c};
+  render::FillQuad(q, cs);
+}
+
+void RenderFrameImpl() {
+  auto& s = render::S();
+  if (!s.open || !s.renderer) return;
+  RefreshSize();
+  s.drawing = true;
+  s.clips.clear();
+  render::ApplyClip();
+  DrawWorld();
+  // Overlay passes may add or remove passes while running: walk a sorted snapshot.
+  auto passes = Passes();
+  std::stable_sort(passes.begin(), passes.end(), [](const OverlayPass& a, const OverlayPass& b) {
+    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+  });
+  bool blurred = FX().blur <= 0;
+  for (auto& p : passes) {
+    if (!blurred && p.order >= FX().blurOrder) {
+      render::BlurNow();
+      blurred = true;
+    }
+    RunPass(p);
+  }
+  if (!blurred) render::BlurNow();
+  DrawFlash();
+  s.drawing = false;
+  if (D().captureNext) {
+    std::vector<uint32_t> argb;
+    if (ReadBack(argb)) ToRgba(argb, D().capture);
+    D().captureNext = false;
+  }
+  SDL_RenderPresent(s.renderer);
+  ++s.frameIndex;
+  render::TextEndFrame();
+}
+
+bool FinishOpen(const char* what) {
+  auto& s = render::S();
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(s.renderer, &info);
+  s.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  s.open = true;
+  s.frameIndex = 0;
+  Log::Info(std::string("display: ") + what + " " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+            " (" + (info.name ? info.name : "?") + ")");
+  Display::AttachToEngine();
+  return true;
+}
+
+void HandlePause(bool paused) {
+  if (D().backgrounded == paused) return;
+  D().backgrounded = paused;
+  Engine::Instance().QueueApplicationPause(paused);
+}
+
+}  // namespace
+
+// ---- overlay passes ----------------------------------------------------------------------
+
+int Renderer::AddOverlayPass(int order, std::function<void()> draw) {
+  static int nextId = 1;
+  static long long seq = 0;
+  Passes().push_back({nextId, order, seq++, std::move(draw)});
+  return nextId++;
+}
+
+void Renderer::RemoveOverlayPass(int id) {
+  auto& p = Passes();
+  p.erase(std::remove_if(p.begin(), p.end(), [id](const OverlayPass& o) { return o.id == id; }), p.end());
+}
+
+// ---- screen effects ----------------------------------------------------------------------
+
+void ScreenEffects::Flash(Color c, float seconds) {
+  FX().flash = c;
+  FX().flashStart = Time::realtimeSinceStartup;
+  FX().flashSeconds = std::max(0.f, seconds);
+}
+
+Color ScreenEffects::currentFlash() {
+  auto& fx = FX();
+  if (fx.flashSeconds <= 0) return Color::clear();
+  float t = static_cast<float>((Time::realtimeSinceStartup - fx.flashStart) / fx.flashSeconds);
+  if (t >= 1) return Color::clear();
+  Color c = fx.flash;
+  c.a *= 1 - Mathf::Clamp01(t);
+  return c;
+}
+
+bool ScreenEffects::flashing() { return currentFlash().a > 0; }
+
+void ScreenEffects::SetBlur(float amount, int beforeOverlayOrder) {
+  FX().blur = Mathf::Clamp01(amount);
+  FX().blurOrder = beforeOverlayOrder;
+}
+float ScreenEffects::blurAmount() { return FX().blur; }
+int ScreenEffects::blurOverlayOrder() { return FX().blurOrder; }
+void ScreenEffects::Reset() { FX() = Effects{}; }
+
+namespace render {
+
+// Box blur on a quarter-size copy, scaled back up with bilinear filtering: cheap and smooth.
+void BlurNow() {
+  auto& s = S();
+  float amount = FX().blur;
+  if (amount <= 0 || !s.renderer) return;
+  std::vector<uint32_t> src;
+  if (!ReadBack(src)) return;
+  const int k = 4;
+  const int sw = std::max(1, s.width / k), sh = std::max(1, s.height / k);
+  std::vector<float> small(static_cast<size_t>(sw) * sh * 3), tmp(small.size());
+  for (int y = 0; y < sh; ++y) {
+    for (int x = 0; x < sw; ++x) {
+      float r = 0, g = 0, b = 0;
+      for (int j = 0; j < k; ++j) {
+        const uint32_t* row = src.data() + static_cast<size_t>(std::min(s.height - 1, y * k + j)) * s.width;
+        for (int i = 0; i < k; ++i) {
+          uint32_t p = row[std::min(s.width - 1, x * k + i)];
+          r += (p >> 16) & 255;
+          g += (p >> 8) & 255;
+          b += p & 255;
+        }
+      }
+      float* o = &small[(static_cast<size_t>(y) * sw + x) * 3];
+      o[0] = r / (k * k);
+      o[1] = g / (k * k);
+      o[2] = b / (k * k);
+    }
+  }
+  // Separable running-sum box blur, two passes for a softer (tent-like) falloff.
+  const int radius = std::max(1, static_cast<int>(std::lround(amount * 6)));
+  auto boxPass = [&](std::vector<float>& in, std::vector<float>& out, bool horizontal) {
+    const int n = horizontal ? sw : sh, lines = horizontal ? sh : sw;
+    const float inv = 1.f / (2 * radius + 1);
+    for (int l = 0; l < lines; ++l) {
+      auto at = [&](int i) -> float* {
+        i = Mathf::Clamp(i, 0, n - 1);
+        size_t idx = horizontal ? static_cast<size_t>(l) * sw + i : static_cast<size_t>(i) * sw + l;
+        return &in[idx * 3];
+      };
+      float acc[3] = {0, 0, 0};
+      for (int i = -radius; i <= radius; ++i)
+        for (int c = 0; c < 3; ++c) acc[c] += at(i)[c];
+      for (int i = 0; i < n; ++i) {
+        size_t idx = horizontal ? static_cast<size_t>(l) * sw + i : static_cast<size_t>(i) * sw + l;
+        for (int c = 0; c < 3; ++c) out[idx * 3 + c] = acc[c] * inv;
+        for (int c = 0; c < 3; ++c) acc[c] += at(i + radius + 1)[c] - at(i - radius)[c];
+      }
+    }
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    boxPass(small, tmp, true);
+    boxPass(tmp, small, false);
+  }
+  // Bilinear upscale into the frame.
+  std::vector<uint32_t>& dst = src;
+  for (int y = 0; y < s.height; ++y) {
+    float fy = std::max(0.f, (y + 0.5f) / k - 0.5f);
+    int y0 = std::min(sh - 1, static_cast<int>(fy)), y1 = std::min(sh - 1, y0 + 1);
+    float ty = fy - y0;
+    for (int x = 0; x < s.width; ++x) {
+      float fx = std::max(0.f, (x + 0.5f) / k - 0.5f);
+      int x0 = std::min(sw - 1, static_cast<int>(fx)), x1 = std::min(sw - 1, x0 + 1);
+      float tx = fx - x0;
+      const float* a = &small[(static_cast<size_t>(y0) * sw + x0) * 3];
+      const float* b = &small[(static_cast<size_t>(y0) * sw + x1) * 3];
+      const float* c = &small[(static_cast<size_t>(y1) * sw + x0) * 3];
+      const float* d = &small[(static_cast<size_t>(y1) * sw + x1) * 3];
+      uint32_t px = 0xFF000000u;
+      for (int ch = 0; ch < 3; ++ch) {
+        float top = a[ch] + (b[ch] - a[ch]) * tx, bot = c[ch] + (d[ch] - c[ch]) * tx;
+        uint32_t v = static_cast<uint32_t>(std::clamp(top + (bot - top) * ty, 0.f, 255.f) + 0.5f);
+        px |= v << (16 - 8 * ch);
+      }
+      dst[static_cast<size_t>(y) * s.width + x] = px;
+    }
+  }
+  if (s.headless) {
+    SDL_LockSurface(s.surface);
+    for (int y = 0; y < s.height; ++y)
+      std::copy_n(dst.data() + static_cast<size_t>(y) * s.width, s.width,
+                  reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.surface->pixels) +
+                                              static_cast<size_t>(y) * s.surface->pitch));
+    SDL_UnlockSurface(s.surface);
+    return;
+  }
+  auto& d = D();
+  if (!d.blurTexture || d.blurW != s.width || d.blurH != s.height) {
+    FreeBlurTexture();
+    d.blurTexture =
+        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
+    d.blurW = s.width;
+    d.blurH = s.height;
+  }
+  if (!d.blurTexture) return;
+  SDL_UpdateTexture(d.blurTexture, nullptr, dst.data(), s.width * 4);
+  SDL_SetTextureBlendMode(d.blurTexture, SDL_BLENDMODE_NONE);
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  SDL_RenderCopy(s.renderer, d.blurTexture, nullptr, nullptr);
+  ApplyClip();
+}
+
+}  // namespace render
+
+// ---- the display -------------------------------------------------------------------------
+
+bool Display::OpenWindow(int w, int h, const char* title) {
+  Close();
+  auto& s = render::S();
+  auto& d = D();
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Alert(std::string("display: cannot start the video system: ") + SDL_GetError());
+    return false;
+  }
+  d.videoInit = true;
+  w = w > 0 ? w : 450;
+  h = h > 0 ? h : 800;
+  s.window = SDL_CreateWindow(title ? title : "Zorbly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!s.window) {
+    Log::Alert(std::string("display: cannot open a window: ") + SDL_GetError());
+    Close();
+    return false;
+  }
+  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+  if (!s.renderer) {
+    Log::Info(std::string("display: no accelerated renderer (") + SDL_GetError() + "), using the software one");
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!s.renderer) {
+    Log::Alert(std::string("display: cannot create a renderer: ") + SDL_GetError());
+    Close();
+    return false;
+  }
+  s.headless = false;
+  s.width = w;
+  s.height = h;
+  RefreshSize();
+  return FinishOpen("window");
+}
+
+bool Display::OpenHeadless(int w, int h) {
+  Close();
+  auto& s = render::S();
+  w = w > 0 ? w : 750;
+  h = h > 0 ? h : 1334;
+  if (w > 16384 || h > 16384) {
+    Log::Error("display: headless size " + std::to_string(w) + "x" + std::to_string(h) + " is too large");
+    return false;
+  }
+  s.surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s.surface) {
+    Log::Alert(std::string("display: cannot make an offscreen surface: ") + SDL_GetError());
+    return false;
+  }
+  s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+  if (!s.renderer) {
+    Log::Alert(std::string("display: cannot create the software renderer: ") + SDL_GetError());
+    Close();
+    return false;
+  }
+  s.headless = true;
+  s.width = w;
+  s.height = h;
+  s.dpi = 1;
+  return FinishOpen("headless");
+}
+
+void Display::Close() {
+  auto& s = render::S();
+  auto& d = D();
+  DetachFromEngine();
+  render::TextShutdown();
+  FreeBlurTexture();
+  if (s.renderer) {
+    SDL_DestroyRenderer(s.renderer);  // frees every texture made with it
+    ++s.generation;
+  }
+  s.renderer = nullptr;
+  if (s.surface) SDL_FreeSurface(s.surface);
+  s.surface = nullptr;
+  if (s.window) SDL_DestroyWindow(s.window);
+  s.window = nullptr;
+  if (d.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  d.videoInit = false;
+  d.fingers.clear();
+  d.mouseDown = d.spaceDown = d.backgrounded = false;
+  d.capture.clear();
+  s.open = false;
+  s.headless = false;
+  s.drawing = false;
+  s.clips.clear();
+  s.width = s.height = 0;
+  s.dpi = 1;
+}
+
+bool Display::isOpen() { return render::S().open; }
+bool Display::headless() { return render::S().open && render::S().headless; }
+
+void Display::AttachToEngine() {
+  DetachFromEngine();
+  auto& d = D();
+  Engine& e = Engine::Instance();
+  if (!render::S().headless) d.eventsHook = e.AddHook(EnginePhase::Events, [] { Display::PumpEvents(); });
+  d.renderHook = e.AddHook(EnginePhase::Render, [] { Display::RenderFrame(); });
+}
+
+void Display::DetachFromEngine() {
+  auto& d = D();
+  // Removing an id that Engine::Reset already dropped is harmless.
+  if (d.eventsHook) Engine::Instance().RemoveHook(d.eventsHook);
+  if (d.renderHook) Engine::Instance().RemoveHook(d.renderHook);
+  d.eventsHook = d.renderHook = 0;
+}
+
+void Display::RenderFrame() { RenderFrameImpl(); }
+
+bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
+  auto& s = render::S();
+  if (!s.open || !s.renderer) return false;
+  if (s.headless) {
+    std::vector<uint32_t> argb;
+    if (!ReadBack(argb)) return false;
+    ToRgba(argb, rgba);
+  } else {
+    // The back buffer is gone after present: draw the frame again and read it before presenting.
+    D().captureNext = true;
+    RenderFrameImpl();
+    if (D().capture.empty()) return false;
+    rgba = D().capture;
+  }
+  w = s.width;
+  h = s.height;
+  return true;
+}
+
+bool Display::SaveScreenshot(const std::string& path) {
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  if (!ReadPixels(rgba, w, h)) {
+    Log::Error("screenshot " + path + ": no display is open");
+    return false;
+  }
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (!out) {
+    Log::Error("screenshot " + path + ": " + SDL_GetError());
+    return false;
+  }
+  bool ok = IMG_SavePNG(out, path.c_str()) == 0;
+  SDL_FreeSurface(out);
+  if (!ok) Log::Error("screenshot " + path + ": cannot write: " + IMG_GetError());
+  return ok;
+}
+
+void Display::SetTextInputHandler(std::function<void(const std::string&, int)> handler) {
+  D().textHandler = std::move(handler);
+}
+
+void Display::StartTextInput() {
+  if (D().videoInit) SDL_StartTextInput();
+}
+void Display::StopTextInput() {
+  if (D().videoInit) SDL_StopTextInput();
+}
+
+void Display::PumpEvents() {
+  auto& s = render::S();
+  auto& d = D();
+  if (!s.open || s.headless || !d.videoInit) return;
+  RefreshSize();
+  auto toPixels = [&](int x, int y) {
+    return Vector2{x * s.dpi, static_cast<float>(s.height - 1) - y * s.dpi};
+  };
+  auto fingerPos = [&](float x, float y) {
+    return Vector2{x * s.width, static_cast<float>(s.height - 1) - y * s.height};
+  };
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: Engine::Instance().RequestQuit(0); break;
+      case SDL_APP_WILLENTERBACKGROUND: HandlePause(true); break;
+      case SDL_APP_DIDENTERFOREGROUND: HandlePause(false); break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_FOCUS_LOST: HandlePause(true); break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_FOCUS_GAINED: HandlePause(false); break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: RefreshSize(); break;
+          default: break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        d.mouseDown = true;
+        Input::PointerDown(0, toPixels(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !d.mouseDown) break;
+        Input::PointerMove(0, toPixels(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !d.mouseDown) break;
+        d.mouseDown = false;
+        Input::PointerUp(0, toPixels(e.button.x, e.button.y));
+        break;
+      case SDL_FINGERDOWN: {
+        // Touch ids 1, 2, ... reuse the lowest free number; 0 is the mouse.
+        int id = 1;
+        while (std::any_of(d.fingers.begin(), d.fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
+        d.fingers[e.tfinger.fingerId] = id;
+        Input::PointerDown(id, fingerPos(e.tfinger.x, e.tfinger.y));
+        break;
+      }
+      case SDL_FINGERMOTION: {
+        auto it = d.fingers.find(e.tfinger.fingerId);
+        if (it != d.fingers.end()) Input::PointerMove(it->second, fingerPos(e.tfinger.x, e.tfinger.y));
+        break;
+      }
+      case SDL_FINGERUP: {
+        auto it = d.fingers.find(e.tfinger.fingerId);
+        if (it == d.fingers.end()) break;
+        Input::PointerUp(it->second, fingerPos(e.tfinger.x, e.tfinger.y));
+        d.fingers.erase(it);
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_SPACE) {
+          if (!e.key.repeat && !d.spaceDown) {
+            d.spaceDown = true;
+            Input::PointerDown(0, {s.width * 0.5f, s.height * 0.5f});
+          }
+        } else if (d.textHandler && e.key.keysym.sym == SDLK_BACKSPACE) {
+          d.textHandler("", kTextKeyBackspace);
+        } else if (d.textHandler && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
+          d.textHandler("", kTextKeyReturn);
+        }
+        break;
+      case SDL_KEYUP:
+        if (e.key.keysym.sym == SDLK_SPACE && d.spaceDown) {
+          d.spaceDown = false;
+          Input::PointerUp(0, {s.width * 0.5f, s.height * 0.5f});
+        }
+        break;
+      case SDL_TEXTINPUT:
+        // A space typed into a field arrives here too; the tap it also makes is the game's to ignore.
+        if (d.textHandler) d.textHandler(e.text.text, kTextKeyNone);
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace zorbly

@@ -1,0 +1,53 @@
+#pragma once
+// The outermost render backends: a real window (SDL_Renderer, accelerated with a software
+// fallback) or an offscreen surface drawn by SDL's software renderer (headless: no video
+// device, no DISPLAY needed). Either way the same render pass draws the frame.
+//
+// Opening a display hooks the engine: PumpEvents on EnginePhase::Events (window only) and the
+// render pass on EnginePhase::Render. Engine::Reset() drops every hook; call AttachToEngine()
+// again after it (tests do).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zorbly {
+
+// Keys the text input handler gets besides typed text.
+enum TextInputKey : int { kTextKeyNone = 0, kTextKeyBackspace = 8, kTextKeyReturn = 13 };
+
+class Display {
+ public:
+  // Portrait, resizable, high-DPI aware; vsync off (the engine paces itself). False (logged)
+  // when SDL cannot make a window or any renderer.
+  static bool OpenWindow(int width = 450, int height = 800, const char* title = "Zorbly");
+  static bool OpenHeadless(int width = 750, int height = 1334);
+  static void Close();
+  static bool isOpen();
+  static bool headless();
+
+  // Re-adds the event and render hooks (after Engine::Reset); harmless when already attached.
+  static void AttachToEngine();
+  static void DetachFromEngine();
+
+  // The render pass (what the Render hook runs): world, overlay passes, screen effects,
+  // present. Callable directly by tools that draw without stepping a frame.
+  static void RenderFrame();
+
+  // PNG of the last rendered frame; false (logged) when nothing is open or the write fails.
+  static bool SaveScreenshot(const std::string& path);
+  // The last rendered frame as RGBA bytes, top row first. False when nothing is open.
+  static bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+
+  // Window events to Input, the engine (quit, pause/resume) and the text handler.
+  static void PumpEvents();
+
+  // Typed text (key = kTextKeyNone) and backspace/return presses (text empty), for the UI's
+  // input field. Empty function: none.
+  static void SetTextInputHandler(std::function<void(const std::string& text, int key)> handler);
+  // Shows/hides the platform's text entry (on-screen keyboard where there is one).
+  static void StartTextInput();
+  static void StopTextInput();
+};
+
+}  // namespace zorbly

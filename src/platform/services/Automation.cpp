@@ -1,0 +1,87 @@
+#include "platform/services/Automation.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/io/Json.h"
+#include "platform/io/Log.h"
+#include "platform/services/DeviceClock.h"
+#include "platform/time/Time.h"
+
+namespace zorbly::Automation {
+namespace {
+
+struct State {
+  std::vector<std::pair<int, std::function<void(Json&)>>> dumpProviders;
+  int nextId = 1;
+  std::function<std::string()> page;
+  bool autoplay = false;
+  bool scripted = false;
+  std::string ads;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+int AddDumpProvider(std::function<void(Json& out)> provider) {
+  if (!provider) return 0;
+  int id = S().nextId++;
+  S().dumpProviders.emplace_back(id, std::move(provider));
+  return id;
+}
+
+void RemoveDumpProvider(int id) {
+  auto& v = S().dumpProviders;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->first == id) {
+      v.erase(it);
+      return;
+    }
+}
+
+void SetPageProvider(std::function<std::string()> provider) { S().page = std::move(provider); }
+bool HasPageProvider() { return static_cast<bool>(S().page); }
+
+std::string CurrentPage() {
+  if (!S().page) return {};
+  try {
+    return S().page();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("automation: the page provider failed: ") + e.what());
+    return {};
+  }
+}
+
+void FillDump(Json& out) {
+  if (!out.is_object()) out = Json::object();
+  out["frame"] = Time::frameCount;
+  out["time"] = Time::time;
+  out["timeScale"] = Time::timeScale;
+  out["deviceTime"] = DeviceClock::Now();
+  // A copy: a provider may add or remove providers.
+  auto providers = S().dumpProviders;
+  for (auto& p : providers) {
+    try {
+      p.second(out);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("automation: a dump provider failed: ") + e.what());
+    }
+    if (!out.is_object()) out = Json::object();  // a provider that replaced the object
+  }
+  if (!out.contains("page") && S().page) out["page"] = CurrentPage();
+}
+
+bool autoplay() { return S().autoplay; }
+void SetAutoplay(bool on) { S().autoplay = on; }
+const std::string& adsPolicy() { return S().ads; }
+void SetAdsPolicy(std::string policy) { S().ads = std::move(policy); }
+bool scripted() { return S().scripted; }
+void SetScripted(bool on) { S().scripted = on; }
+
+void Reset() { S() = State{}; }
+
+}  // namespace zorbly::Automation

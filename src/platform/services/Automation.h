@@ -1,0 +1,42 @@
+#pragma once
+// What the automation driver (the `zorbly` program's --script runner) needs from the game, and
+// what the game may want to know about the run. The game registers providers; the driver reads
+// them for `dump FILE` and `expect page NAME`.
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+
+namespace zorbly {
+
+using Json = nlohmann::ordered_json;
+
+namespace Automation {
+
+// Adds keys to a dump. Providers run in the order added, after the driver's own keys
+// (`frame`, `time`, `timeScale`, `deviceTime`); a provider may overwrite a key. Returns an id for removal.
+int AddDumpProvider(std::function<void(Json& out)> provider);
+void RemoveDumpProvider(int id);
+// The current page's name for `expect page` (and `page` in a dump when no provider set it).
+// Empty function: none.
+void SetPageProvider(std::function<std::string()> provider);
+bool HasPageProvider();
+std::string CurrentPage();  // "" without a provider
+
+// Fills `out` (an object) with the driver keys and then every provider's keys.
+void FillDump(Json& out);
+
+// --autoplay: the game's built-in player taps while a script waits.
+bool autoplay();
+void SetAutoplay(bool on);
+// --ads reward|skip|nofill for the advert stand-in; "" when not given.
+const std::string& adsPolicy();
+void SetAdsPolicy(std::string policy);
+// True while the process is driven by a script (tests and tools may want fewer pop-ups).
+bool scripted();
+void SetScripted(bool on);
+
+// Providers, page provider and flags back to their start state (tests).
+void Reset();
+
+}  // namespace Automation
+}  // namespace zorbly

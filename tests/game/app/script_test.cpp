@@ -1,0 +1,204 @@
+// The automation script: parsing, and the driver stepping real frames.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Script.h"
+#include "platform/input/Input.h"
+#include "platform/io/Json.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Automation.h"
+#include "platform/time/Time.h"
+
+namespace zorbly {
+namespace {
+
+TEST(ScriptParse, ReadsEveryCommandWithItsLine) {
+  const char* text =
+      "# warm-up\n"
+      "\n"
+      "wait 0.5   # half a second\n"
+      "frames 3\n"
+      "tap\n"
+      "tap 0.25 1\n"
+      "down 0 0.5\n"
+      "up\n"
+      "press Play Button\n"
+      "pause\n"
+      "resume\n"
+      "clock -86400\n"
+      "screenshot shots/frame#1.png\n"
+      "dump out.json\n"
+      "expect page MainPage\n"
+      "quit\n";
+  std::vector<ScriptCommand> cmds;
+  std::string error;
+  ASSERT_TRUE(ParseScript(text, cmds, error)) << error;
+  ASSERT_EQ(cmds.size(), 14u);
+  EXPECT_EQ(cmds[0].op, ScriptOp::Wait);
+  EXPECT_EQ(cmds[0].line, 3);
+  EXPECT_EQ(cmds[0].frames, 30);
+  EXPECT_EQ(cmds[1].frames, 3);
+  EXPECT_FLOAT_EQ(cmds[2].x, 0.5f);
+  EXPECT_FLOAT_EQ(cmds[2].y, 0.5f);
+  EXPECT_FLOAT_EQ(cmds[3].x, 0.25f);
+  EXPECT_FLOAT_EQ(cmds[3].y, 1.0f);
+  EXPECT_EQ(cmds[4].op, ScriptOp::Down);
+  EXPECT_EQ(cmds[6].text, "Play Button");  // names run to the end of the line
+  EXPECT_DOUBLE_EQ(cmds[9].seconds, -86400);
+  EXPECT_EQ(cmds[10].text, "shots/frame#1.png");  // '#' inside a word is not a comment
+  EXPECT_EQ(cmds[12].op, ScriptOp::ExpectPage);
+  EXPECT_EQ(cmds[12].text, "MainPage");
+  EXPECT_EQ(cmds[13].op, ScriptOp::Quit);
+  EXPECT_EQ(cmds[13].line, 16);
+}
+
+TEST(ScriptParse, RejectsBadLinesNamingThem) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"wait 1\r\nhop\r\n", "script:2: unknown command 'hop'"},
+      {"wait 1e400", "script:1: wait: '1e400' is not a number"},
+      {"wait inf", "script:1: wait: 'inf' is not a number"},
+      {"wait 0x10", "script:1: wait: '0x10' is not a number"},
+      {"frames -2", "script:1: frames: the count must not be negative"},
+      {"tap 0.5 0.5 0.5", "script:1: tap takes no arguments or two"},
+      {"down -0.1 0", "script:1: down: X and Y must be between 0 and 1"},
+      {"clock", "script:1: clock takes 1 argument"},
+      {"press   ", "script:1: press needs a button name"},
+      {"expect page", "script:1: expect page needs a page name"},
+      {"WAIT 1", "script:1: unknown command 'WAIT'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.text, cmds, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    EXPECT_TRUE(cmds.empty());
+  }
+}
+
+// Records what it sees of touch 0 each frame.
+struct TouchProbe : Component {
+  std::vector<std::string>* seen = nullptr;
+  void Update() override {
+    if (Input::touchCount() == 0) return;
+    Touch t = Input::GetTouch(0);
+    seen->push_back(std::to_string(Time::frameCount) + ":" + std::to_string(static_cast<int>(t.phase)) + "@" +
+                    std::to_string(static_cast<int>(t.position.x)) + "," + std::to_string(static_cast<int>(t.position.y)));
+  }
+};
+
+class ScriptDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Instance().Reset();
+    Automation::Reset();
+    auto s = std::make_unique<Scene>("t");
+    scene = s.get();
+    Engine::Instance().SetScene(std::move(s));
+  }
+  void TearDown() override {
+    Engine::Instance().Reset();
+    Automation::Reset();
+  }
+  // Runs the script to its end the way the program does; returns the last result.
+  ScriptDriver::Result Run(const std::string& text, ScriptBackend backend = {}) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    EXPECT_TRUE(ParseScript(text, cmds, error)) << error;
+    if (!backend.screenSize) backend.screenSize = [](int& w, int& h) { w = 200, h = 400; };
+    driver = std::make_unique<ScriptDriver>(std::move(cmds), std::move(backend));
+    ScriptDriver::Result r;
+    while ((r = driver->Step()) == ScriptDriver::Result::RunFrame) Engine::Instance().Frame();
+    return r;
+  }
+  Scene* scene = nullptr;
+  std::unique_ptr<ScriptDriver> driver;
+};
+
+TEST_F(ScriptDriverTest, TapIsDownForOneFrameThenUpAtScreenPixels) {
+  std::vector<std::string> seen;
+  scene->CreateGameObject("probe")->AddComponent<TouchProbe>()->seen = &seen;
+  EXPECT_EQ(Run("frames 2\ntap 0.25 0.75\nframes 1"), ScriptDriver::Result::Finished);
+  // Began (0) in frame 3 at (50, 300) of 200x400, Ended (3) in frame 4, nothing in frame 5.
+  EXPECT_EQ(seen, (std::vector<std::string>{"3:0@50,300", "4:3@50,300"}));
+  EXPECT_EQ(Time::frameCount, 5);
+}
+
+TEST_F(ScriptDriverTest, WaitCountsFramesEvenWhenTimeIsStopped) {
+  Time::timeScale = 0;
+  EXPECT_EQ(Run("wait 0.5\nwait 0"), ScriptDriver::Result::Finished);
+  EXPECT_EQ(Time::frameCount, 30);
+  EXPECT_DOUBLE_EQ(Time::time, 0.0);
+}
+
+TEST_F(ScriptDriverTest, ScreenshotWaitsForARenderedFrameAndQuitStops) {
+  std::vector<long long> shotAt;
+  ScriptBackend b;
+  b.screenshot = [&](const std::string&, std::string&) {
+    shotAt.push_back(Time::frameCount);
+    return true;
+  };
+  EXPECT_EQ(Run("screenshot a.png\nframes 2\nscreenshot b.png\nquit\nframes 10", b), ScriptDriver::Result::Quit);
+  EXPECT_EQ(shotAt, (std::vector<long long>{1, 3}));
+  EXPECT_EQ(Time::frameCount, 3);
+  EXPECT_EQ(driver->Step(), ScriptDriver::Result::Quit);  // stays over
+}
+
+TEST_F(ScriptDriverTest, FailuresNameTheLineAndStopTheScript) {
+  ScriptBackend b;
+  b.press = [](const std::string& name, std::string& why) {
+    why = "no active, interactable button " + name;
+    return false;
+  };
+  EXPECT_EQ(Run("frames 1\n\npress Play\nframes 50", b), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:3: no active, interactable button Play");
+  EXPECT_EQ(Time::frameCount, 1);
+
+  EXPECT_EQ(Run("expect page Main"), ScriptDriver::Result::Failed);
+  EXPECT_NE(driver->error().find("script:1: expected page Main"), std::string::npos) << driver->error();
+
+  std::string page = "Shop";
+  Automation::SetPageProvider([&] { return page; });
+  EXPECT_EQ(Run("expect page Main"), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:1: expected page Main, the current page is Shop");
+  page = "Main";
+  EXPECT_EQ(Run("expect page Main"), ScriptDriver::Result::Finished);
+}
+
+TEST(AutomationDump, DriverKeysThenProviders) {
+  Automation::Reset();
+  Engine::Instance().Reset();
+  Time::time = 2.5;
+  Time::timeScale = 0.5f;
+  Time::frameCount = 150;
+  int id = Automation::AddDumpProvider([](Json& out) {
+    out["score"] = 12;
+    out["timeScale"] = 1;  // a provider may overwrite
+  });
+  Automation::SetPageProvider([] { return std::string("GameOverPage"); });
+  Json out = Json::object();
+  Automation::FillDump(out);
+  EXPECT_EQ(out["frame"], 150);
+  EXPECT_DOUBLE_EQ(out["time"].get<double>(), 2.5);
+  EXPECT_EQ(out["score"], 12);
+  EXPECT_EQ(out["timeScale"], 1);
+  EXPECT_EQ(out["page"], "GameOverPage");
+  EXPECT_TRUE(out.contains("deviceTime"));
+
+  Automation::RemoveDumpProvider(id);
+  Json again = Json::object();
+  Automation::FillDump(again);
+  EXPECT_FALSE(again.contains("score"));
+  EXPECT_FLOAT_EQ(again["timeScale"].get<float>(), 0.5f);
+  Automation::Reset();
+  Engine::Instance().Reset();
+}
+
+}  // namespace
+}  // namespace zorbly
