@@ -174,7 +174,7 @@ void LayerStep(benchmark::State& state) {
     Physics2D::Simulate(kDt);
     w.Keep();
   }
-  benchmark::DoNotOptimize(w.ball->transform->localPosition.y);
+  benchmark::DoNotOptimize(w.ball->transform()->localPosition.y);
   state.counters["contacts"] = static_cast<double>(w.counter->enters);
 }
 
@@ -184,7 +184,7 @@ void EngineFrame(benchmark::State& state) {
     Engine::Instance().Frame();
     w.Keep();
   }
-  benchmark::DoNotOptimize(w.ball->transform->localPosition.y);
+  benchmark::DoNotOptimize(w.ball->transform()->localPosition.y);
   state.counters["contacts"] = static_cast<double>(w.counter->enters);
   state.counters["steps"] = static_cast<double>(Physics2D::stepCount());
 }
