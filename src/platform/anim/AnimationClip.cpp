@@ -1,5 +1,7 @@
 #include "platform/anim/AnimationClip.h"
 
+#include "platform/io/AssetCache.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -242,10 +244,9 @@ AnimationClipPtr ParseAnimationClipText(std::string_view text, const std::string
 // ---- library ---------------------------------------------------------------------------
 
 namespace {
-std::mutex gClipMutex;
-std::map<std::string, AnimationClipPtr, std::less<>>& ClipCache() {
-  static std::map<std::string, AnimationClipPtr, std::less<>> m;
-  return m;
+AssetCache<AnimationClipPtr>& ClipCache() {
+  static AssetCache<AnimationClipPtr> cache;
+  return cache;
 }
 std::string ClipAssetName(std::string_view name) {
   std::string n(name);
@@ -259,59 +260,34 @@ namespace AnimationClips {
 
 AnimationClipPtr Load(std::string_view name) {
   std::string key = ClipAssetName(name);
-  {
-    std::lock_guard<std::mutex> lock(gClipMutex);
-    auto it = ClipCache().find(key);
-    if (it != ClipCache().end()) return it->second;
-  }
-  AnimationClipPtr clip;
-  auto text = Resources::LoadText(key);
-  if (!text) {
-    Log::Error("animation clip \"" + key + "\" not found");
-  } else {
+  return ClipCache().GetOrLoad(key, [&]() -> AnimationClipPtr {
+    auto text = Resources::LoadText(key);
+    if (!text) {
+      Log::Error("animation clip \"" + key + "\" not found");
+      return nullptr;
+    }
     std::string err;
-    clip = ParseAnimationClipText(*text, key.substr(5), &err);
+    AnimationClipPtr clip = ParseAnimationClipText(*text, key.substr(5), &err);
     if (!clip) Log::Error("animation clip \"" + key + "\": " + err);
-  }
-  std::lock_guard<std::mutex> lock(gClipMutex);
-  ClipCache()[key] = clip;  // failures too: one message per clip, not one per use
-  return clip;
+    return clip;
+  });
 }
 
-void Add(const std::string& name, AnimationClipPtr clip) {
-  std::lock_guard<std::mutex> lock(gClipMutex);
-  ClipCache()[ClipAssetName(name)] = std::move(clip);
-}
+void Add(const std::string& name, AnimationClipPtr clip) { ClipCache().Put(ClipAssetName(name), std::move(clip)); }
 
-void Clear() {
-  std::lock_guard<std::mutex> lock(gClipMutex);
-  ClipCache().clear();
-}
+void Clear() { ClipCache().Clear(); }
 
 }  // namespace AnimationClips
 
 bool FieldCodec<AnimationClipPtr>::Read(const Json& j, AnimationClipPtr& v, LoadContext& ctx) {
-  if (j.is_null()) {
-    v.reset();
-    return true;
-  }
-  std::string name;
-  if (j.is_string()) {
-    name = j.get<std::string>();
-  } else if (const Json* c = Member(j, "clip"); c && c->is_string()) {
-    name = c->get<std::string>();
-  } else if (j.is_object() && (Member(j, "curves") || Member(j, "length"))) {
-    std::string err;
-    v = ParseAnimationClip(j, AsString(Member(j, "name") ? *Member(j, "name") : Json(), "inline"), &err);
-    if (!v) ctx.Error("bad inline animation clip: " + err);
-    return v != nullptr;
-  } else {
-    ctx.Error("expected {\"clip\": \"anim/NAME\"}, an inline clip or null");
-    return false;
-  }
-  v = AnimationClips::Load(name);
-  if (!v) ctx.Error("animation clip \"" + name + "\" does not load");
-  return v != nullptr;
+  static const AssetFieldReader<AnimationClipPtr> reader{
+      "clip", "animation clip", "animation clip", "{\"clip\": \"anim/NAME\"}, an inline clip or null",
+      [](const Json& x) { return Member(x, "curves") || Member(x, "length"); },
+      [](const Json& x, std::string* err) {
+        return ParseAnimationClip(x, AsString(Member(x, "name") ? *Member(x, "name") : Json(), "inline"), err);
+      },
+      [](std::string_view n) { return AnimationClips::Load(n); }};
+  return reader.Read(j, v, ctx);
 }
 
 }  // namespace zorbly

@@ -1,5 +1,7 @@
 #include "platform/anim/Animator.h"
 
+#include "platform/io/AssetCache.h"
+
 #include <map>
 #include <mutex>
 
@@ -20,10 +22,9 @@ const bool registered = RegisterComponent<Animator>("Animator", [](FieldList<Ani
   f.Add("useUnscaledTime", &Animator::useUnscaledTime);
 });
 
-std::mutex gMutex;
-std::map<std::string, AnimatorControllerPtr, std::less<>>& Cache() {
-  static std::map<std::string, AnimatorControllerPtr, std::less<>> m;
-  return m;
+AssetCache<AnimatorControllerPtr>& Cache() {
+  static AssetCache<AnimatorControllerPtr> cache;
+  return cache;
 }
 std::string ControllerAssetName(std::string_view name) {
   std::string n(name);
@@ -112,60 +113,34 @@ namespace AnimatorControllers {
 
 AnimatorControllerPtr Load(std::string_view name) {
   std::string key = ControllerAssetName(name);
-  {
-    std::lock_guard<std::mutex> lock(gMutex);
-    auto it = Cache().find(key);
-    if (it != Cache().end()) return it->second;
-  }
-  AnimatorControllerPtr c;
-  auto text = Resources::LoadText(key);
-  if (!text) {
-    Log::Error("animator controller \"" + key + "\" not found");
-  } else {
+  return Cache().GetOrLoad(key, [&]() -> AnimatorControllerPtr {
+    auto text = Resources::LoadText(key);
+    if (!text) {
+      Log::Error("animator controller \"" + key + "\" not found");
+      return nullptr;
+    }
     std::string err;
+    AnimatorControllerPtr c;
     auto j = ParseJson(*text, &err);
     if (j) c = ParseAnimatorController(*j, key.substr(key.rfind('/') + 1), &err);
     if (!c) Log::Error("animator controller \"" + key + "\": " + err);
-  }
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache()[key] = c;
-  return c;
+    return c;
+  });
 }
 
-void Add(const std::string& name, AnimatorControllerPtr c) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache()[ControllerAssetName(name)] = std::move(c);
-}
+void Add(const std::string& name, AnimatorControllerPtr c) { Cache().Put(ControllerAssetName(name), std::move(c)); }
 
-void Clear() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache().clear();
-}
+void Clear() { Cache().Clear(); }
 
 }  // namespace AnimatorControllers
 
 bool FieldCodec<AnimatorControllerPtr>::Read(const Json& j, AnimatorControllerPtr& v, LoadContext& ctx) {
-  if (j.is_null()) {
-    v.reset();
-    return true;
-  }
-  std::string name;
-  if (j.is_string()) {
-    name = j.get<std::string>();
-  } else if (const Json* c = Member(j, "controller"); c && c->is_string()) {
-    name = c->get<std::string>();
-  } else if (j.is_object() && Member(j, "states")) {
-    std::string err;
-    v = ParseAnimatorController(j, "inline", &err);
-    if (!v) ctx.Error("bad inline animator controller: " + err);
-    return v != nullptr;
-  } else {
-    ctx.Error("expected {\"controller\": \"anim/controllers/NAME\"}, an inline controller or null");
-    return false;
-  }
-  v = AnimatorControllers::Load(name);
-  if (!v) ctx.Error("animator controller \"" + name + "\" does not load");
-  return v != nullptr;
+  static const AssetFieldReader<AnimatorControllerPtr> reader{
+      "controller", "animator controller", "animator controller", "{\"controller\": \"anim/controllers/NAME\"}, an inline controller or null",
+      [](const Json& x) { return Member(x, "states") != nullptr; },
+      [](const Json& x, std::string* err) { return ParseAnimatorController(x, "inline", err); },
+      [](std::string_view n) { return AnimatorControllers::Load(n); }};
+  return reader.Read(j, v, ctx);
 }
 
 // ---- component -------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/io/AssetCache.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -22,10 +24,9 @@ float AudioClip::Peak() const {
 
 namespace {
 
-std::mutex gMutex;
-std::map<std::string, AudioClipPtr, std::less<>>& Cache() {
-  static std::map<std::string, AudioClipPtr, std::less<>> m;
-  return m;
+AssetCache<AudioClipPtr>& Cache() {
+  static AssetCache<AudioClipPtr> cache;
+  return cache;
 }
 
 std::string AudioAssetName(std::string_view name) {
@@ -80,26 +81,19 @@ namespace AudioClips {
 
 AudioClipPtr Load(std::string_view name) {
   std::string key = AudioAssetName(name);
-  {
-    std::lock_guard<std::mutex> lock(gMutex);
-    auto it = Cache().find(key);
-    if (it != Cache().end()) return it->second;
-  }
-  std::string shortName = key.substr(6);
-  AudioClipPtr clip;
-  if (auto recipe = Resources::ResolvePath(key, {".json"})) {
-    auto text = Resources::ReadFile(*recipe);
-    std::string err;
-    clip = text ? SynthesizeRecipeText(*text, shortName, &err) : nullptr;
-    if (!clip) Log::Error("sound recipe \"" + key + "\": " + (text ? err : std::string("cannot be read")));
-  } else if (auto wav = Resources::ResolvePath(key, {".wav"})) {
-    clip = LoadWav(*wav, shortName);
-  } else {
+  return Cache().GetOrLoad(key, [&]() -> AudioClipPtr {
+    std::string shortName = key.substr(6);
+    if (auto recipe = Resources::ResolvePath(key, {".json"})) {
+      auto text = Resources::ReadFile(*recipe);
+      std::string err;
+      AudioClipPtr clip = text ? SynthesizeRecipeText(*text, shortName, &err) : nullptr;
+      if (!clip) Log::Error("sound recipe \"" + key + "\": " + (text ? err : std::string("cannot be read")));
+      return clip;
+    }
+    if (auto wav = Resources::ResolvePath(key, {".wav"})) return LoadWav(*wav, shortName);
     Log::Error("audio clip \"" + key + "\" not found");
-  }
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache()[key] = clip;  // failures too: one message per clip
-  return clip;
+    return nullptr;
+  });
 }
 
 int PreloadAll() {
@@ -109,40 +103,19 @@ int PreloadAll() {
   return n;
 }
 
-void Add(const std::string& name, AudioClipPtr clip) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache()[AudioAssetName(name)] = std::move(clip);
-}
+void Add(const std::string& name, AudioClipPtr clip) { Cache().Put(AudioAssetName(name), std::move(clip)); }
 
-void Clear() {
-  std::lock_guard<std::mutex> lock(gMutex);
-  Cache().clear();
-}
+void Clear() { Cache().Clear(); }
 
 }  // namespace AudioClips
 
 bool FieldCodec<AudioClipPtr>::Read(const Json& j, AudioClipPtr& v, LoadContext& ctx) {
-  if (j.is_null()) {
-    v.reset();
-    return true;
-  }
-  std::string name;
-  if (j.is_string()) {
-    name = j.get<std::string>();
-  } else if (const Json* c = Member(j, "clip"); c && c->is_string()) {
-    name = c->get<std::string>();
-  } else if (j.is_object() && (Member(j, "voices") || Member(j, "sequence"))) {
-    std::string err;
-    v = SynthesizeRecipe(j, "inline", &err);
-    if (!v) ctx.Error("bad inline sound recipe: " + err);
-    return v != nullptr;
-  } else {
-    ctx.Error("expected {\"clip\": \"audio/NAME\"}, an inline recipe or null");
-    return false;
-  }
-  v = AudioClips::Load(name);
-  if (!v) ctx.Error("audio clip \"" + name + "\" does not load");
-  return v != nullptr;
+  static const AssetFieldReader<AudioClipPtr> reader{
+      "clip", "audio clip", "sound recipe", "{\"clip\": \"audio/NAME\"}, an inline recipe or null",
+      [](const Json& x) { return Member(x, "voices") || Member(x, "sequence"); },
+      [](const Json& x, std::string* err) { return SynthesizeRecipe(x, "inline", err); },
+      [](std::string_view n) { return AudioClips::Load(n); }};
+  return reader.Read(j, v, ctx);
 }
 
 }  // namespace zorbly
