@@ -157,6 +157,8 @@ int StartApp(int argc, char** argv) {
       break;
   }
   AppOptions& o = cl.options;
+  // --log keeps the log on even after the game switches it off at start-up.
+  Log::ForceEnabled(o.log);
   Log::SetEnabled(o.log);
 
   // The script is read and checked whole before anything starts.
