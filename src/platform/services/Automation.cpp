@@ -5,6 +5,7 @@
 
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
+#include "platform/io/Memory.h"
 #include "platform/services/DeviceClock.h"
 #include "platform/time/Time.h"
 
@@ -62,6 +63,8 @@ void FillDump(Json& out) {
   out["time"] = Time::time;
   out["timeScale"] = Time::timeScale;
   out["deviceTime"] = DeviceClock::Now();
+  out["heapBytes"] = Memory::HeapBytesInUse();
+  out["residentBytes"] = Memory::ResidentBytes();
   // A copy: a provider may add or remove providers.
   auto providers = S().dumpProviders;
   for (auto& p : providers) {
