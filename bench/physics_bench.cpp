@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/physics/Collider2D.h"
@@ -196,12 +197,21 @@ BENCHMARK(EngineFrame);
 class Collect : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> ns;
+  // With --benchmark_repetitions the median of the runs is compared (a single run otherwise),
+  // so one disturbed repetition on a busy machine does not decide the figure.
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns[r.benchmark_name()] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+    for (auto& r : runs) {
+      std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name))
+        ns[name] = r.real_accumulated_time * 1e9 / static_cast<double>(r.iterations);
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        medians.insert(name);
+        ns[name] = r.GetAdjustedRealTime();  // in the run's unit, nanoseconds here
+      }
+    }
     ConsoleReporter::ReportRuns(runs);
   }
+  std::set<std::string> medians;
 };
 
 }  // namespace

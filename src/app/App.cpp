@@ -10,10 +10,12 @@
 #include <sstream>
 #include <system_error>
 
+#include "app/Autoplay.h"
 #include "app/Backends.h"
 #include "app/CommandLine.h"
 #include "app/LevelTools.h"
 #include "app/Script.h"
+#include "levels/LevelLoaderManager.h"
 #include "platform/io/EventLog.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
@@ -38,6 +40,7 @@ constexpr int kHeadlessWidth = 750, kHeadlessHeight = 1334;
 struct Run {
   AppOptions options;
   std::unique_ptr<ScriptDriver> script;
+  std::unique_ptr<Autoplay> autoplay;  // --autoplay
   long long minFrames = 0;  // --seconds, in frames
   bool scriptDone = true;
   int exitCode = 0;
@@ -233,6 +236,13 @@ int StartApp(int argc, char** argv) {
   else Log::Error("zorbly: no audio: " + why);  // the game plays on silently
 
   auto scene = std::make_unique<Scene>(o.scene);
+  // The main scene is the first of the build; every other scene (the level test scene) is not,
+  // which is what the ball's contact rules and the default-type lookup go by.
+  scene->buildIndex = o.scene == "main" ? 0 : 1;
+  LevelLoaderManager::levelOverride.reset();
+  LevelLoaderManager::playerTypeOverride.reset();
+  if (!o.level.empty()) LevelLoaderManager::levelOverride = o.level;
+  if (PlayerType t; !o.playerType.empty() && TryParseEnum(o.playerType, t)) LevelLoaderManager::playerTypeOverride = t;
   std::vector<std::string> errors;
   // Set first, so components that look for the active scene while waking find this one.
   Scene* s = scene.get();
@@ -255,6 +265,7 @@ int StartApp(int argc, char** argv) {
     r.scriptDone = false;
   }
   if (o.seconds) r.minFrames = std::llround(*o.seconds * 60.0);
+  if (o.autoplay) r.autoplay = std::make_unique<Autoplay>();
   gRun = run.release();
   return -1;
 }
@@ -290,6 +301,7 @@ bool AppFrame() {
     engine.RequestQuit(0);
     return false;
   }
+  if (r.autoplay) r.autoplay->Step();
   engine.Frame();
   if (engine.clockMode() == Engine::ClockMode::Wall) engine.Pace();
   return !engine.quitRequested();

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "core/GameEnums.h"
+
 namespace zorbly {
 
 namespace {
@@ -77,7 +79,7 @@ bool ParseUint64(const std::string& text, uint64_t& out) {
 std::string UsageText() {
   return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
          "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
-         "              [--autoplay] [--scene NAME]\n"
+         "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE]\n"
          "       zorbly level preview NAME --out FILE.png\n"
          "       zorbly level search 3,12\n"
          "       zorbly level check\n"
@@ -97,6 +99,8 @@ std::string UsageText() {
          "  --ads POLICY         advert stand-in outcome: reward, skip or nofill\n"
          "  --autoplay           the built-in player taps while the script waits\n"
          "  --scene NAME         start with assets/scenes/NAME.json (default main)\n"
+         "  --level NAME         the level the level test scene lays out (Levels/NAME)\n"
+         "  --player-type TYPE   the player type of the level test run (Default01 ... FlappyPlayer)\n"
          "\n"
          "Exit codes: 0 success, 1 runtime failure, 2 usage or script error.\n"
          "See docs/automation.md for the script commands.\n";
@@ -152,7 +156,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (arg == "--log") o.log = true;
       if (arg == "--autoplay") o.autoplay = true;
     } else if (arg == "--data-dir" || arg == "--assets" || arg == "--scene" || arg == "--screenshot" ||
-               arg == "--script" || arg == "--size" || arg == "--seed" || arg == "--seconds" || arg == "--ads") {
+               arg == "--script" || arg == "--size" || arg == "--seed" || arg == "--seconds" || arg == "--ads" ||
+               arg == "--level" || arg == "--player-type") {
       if (!value(v)) return fail(arg + " needs a value");
       if (v.empty()) return fail(arg + " needs a value, got an empty text");
       if (arg == "--data-dir") {
@@ -161,6 +166,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         o.assetsDir = v;
       } else if (arg == "--scene") {
         o.scene = v;
+      } else if (arg == "--level") {
+        o.level = v;
+      } else if (arg == "--player-type") {
+        PlayerType t;
+        if (!TryParseEnum(v, t))
+          return fail("--player-type: expected one of Default01, Default02, Default03, TimePlayer, LimitPlayer, "
+                      "ThreePointLimit, WallToWall, HoldPlayer, FlappyPlayer, got '" + v + "'");
+        o.playerType = v;
       } else if (arg == "--screenshot") {
         if (!EndsWithPng(v)) return fail("--screenshot: the file name must end in .png, got '" + v + "'");
         o.screenshot = v;

@@ -20,6 +20,9 @@ struct AppOptions {
   std::string ads;         // "reward", "skip", "nofill" or ""
   bool autoplay = false;
   std::string scene = "main";
+  // The level test scene's course and player type (--level, --player-type); "" = the scene's.
+  std::string level;
+  std::string playerType;
 };
 
 struct CommandLine {

@@ -3,6 +3,9 @@
 #include <cstdlib>
 
 #include "core/EventManager.h"
+#include "core/PlayerLink.h"
+#include "levels/LevelLoader.h"
+#include "levels/environment/EnvironmentManager.h"
 #include "menus/UIManager.h"
 #include "platform/input/Input.h"
 #include "platform/io/EventLog.h"
@@ -14,7 +17,10 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Automation.h"
+#include "platform/services/Device.h"
 #include "profile/UserData.h"
+#include "services/AudioManager.h"
+
 
 namespace zorbly {
 
@@ -80,6 +86,24 @@ void GameManager::LoadCohortConfig() {
   cohortList = std::move(list);
 }
 
+void GameManager::ResolveCohortEnvironments() {
+  Scene* scene = gameObject ? gameObject->scene() : nullptr;
+  auto resolve = [scene](DesignModesInfo& s) {
+    const std::string& name = s.skin.environmentSkin;
+    if (name.empty() || s.skin.environment) return;  // a scene reference wins over the name
+    GameObject* g = scene ? scene->Find("/EnvironmentSkins/" + name) : nullptr;
+    EnvironmentSkin* env = g ? g->GetComponent<EnvironmentSkin>() : nullptr;
+    if (!env) {
+      Log::Error("GameManager: cohort \"" + s.cohortName + "\" names environment skin \"" + name +
+                 "\", which is not in the scene (/EnvironmentSkins/" + name + ")");
+      return;
+    }
+    s.skin.environment = Ref<EnvironmentSkin>(env);
+  };
+  resolve(defaultSettings);
+  for (auto& c : cohortList) resolve(c);
+}
+
 void GameManager::ApplySettings(const DesignModesInfo& s, bool announce) {
   userData->SetMainEndless(s.gameplay.Level);
   userData->SetCurrentPlayerType(s.gameplay.PlayerType);
@@ -108,6 +132,7 @@ void GameManager::Awake() {
   hasSavedGames = userData->LoadData();
   // 5. Cohort.
   LoadCohortConfig();
+  ResolveCohortEnvironments();
   if (!hasSavedGames) {
     if (cohortList.empty()) {
       Log::Error("GameManager: no cohorts configured; a new player gets the default settings");
@@ -149,6 +174,7 @@ void GameManager::Awake() {
     out["passedBaskets"] = passedBaskets;
     out["fromCheckpoint"] = fromCheckpoint;
     out["score"] = ActualScore();
+    if (currentLevel) out["level"] = currentLevel->level;
   });
 }
 
@@ -256,9 +282,13 @@ void GameManager::SetPlayerSkin(int index) {
 
 // ---- other operations ----
 void GameManager::LoadDefault() {
-  // Loading the main endless course and resetting the environment go through the level
-  // loader and the environment manager once they exist.
-  if (!MainEndlessLevel) Log::Error("GameManager.LoadDefault: the main endless course is not built yet");
+  if (!MainEndlessLevel) {
+    Log::Error("GameManager.LoadDefault: the main endless course is not built yet");
+    return;
+  }
+  if (LevelLoader* loader = levelLoader.get()) loader->LoadLevel(MainEndlessLevel->level, true, 0, true, nullptr);
+  else Log::Error("GameManager.LoadDefault: no level loader; the main endless course is not loaded");
+  ResetEnvironmentPosition();
 }
 
 void GameManager::PlayMainEndless() {
@@ -269,39 +299,169 @@ void GameManager::PlayMainEndless() {
   EventManager::Instance().onStartGame.Raise(MainEndlessLevel, true);
 }
 
-void GameManager::SetLevelTarget(Transform*) {}
+void GameManager::ResetEnvironmentPosition() {
+  if (EnvironmentManager* env = environment.get()) env->ResetPosition();
+}
+
+void GameManager::SetLevelTarget(Transform* target) {
+  if (LevelLoader* loader = levelLoader.get()) loader->target = Ref<Transform>(target);
+}
 void GameManager::RegisterGiftNotification() {}
 void GameManager::DebugChangeEnvironmentColor(const std::string&, const std::string&, const std::string&) {}
 void GameManager::DebugChangeEnvironmentColor(Color) {}
 
-// ---- run handlers; the run flow fills these in ----
-// Kept once the player manager's type exists (a weak reference needs the complete type).
-void GameManager::OnPlayerCreated(PlayerManager*) {}
+// ---- run flow ----
+
+void GameManager::OnPlayerCreated(PlayerManager* _playerManager) { player_link::Keep(this, _playerManager); }
+
+void GameManager::OnStartGame(const LevelInfoPtr& info, bool main) {
+  FromGame = true;
+  if (!main) {
+    if (LevelLoader* loader = levelLoader.get()) {
+      if (info) {
+        loader->Clear();
+        loader->LoadLevel(info->level, info->topToBottom, 0, true, nullptr);
+      }
+    } else {
+      Log::Error("GameManager.OnStartGame: no level loader; the course is not loaded");
+    }
+  }
+  passedBaskets = 0;
+  levelCollectCoins = 0;
+  currentLevel = info;
+  // fromCheckpoint is left alone: only game over and a finished level clear it.
+}
 
 void GameManager::OnPlayerCollectCoin(int points) {
   levelCollectCoins += points * CoinMultiplier;
   if (passedBaskets != -1) ++passedBaskets;
 }
 
-void GameManager::OnPlayerDead() {}
+// One delayed decision per death event; the death layer is known by then.
+void GameManager::OnPlayerDead() { Invoke(&GameManager::AfterPlayerDeath, 1.0f); }
 
-void GameManager::OnStartGame(const LevelInfoPtr& info, bool main) {
-  FromGame = true;
-  // Loading a course that is not already behind the main page goes through the level loader.
-  (void)main;
-  passedBaskets = 0;
-  levelCollectCoins = 0;
-  currentLevel = info;
+std::string GameManager::CurrentCharacterName() const { return player_link::CurrentSkinName(); }
+
+void GameManager::CheckPlayerDead(const std::string& layerName) {
+  const LevelInfo* level = currentLevel.get();
+  if (!level) return;
+  std::string mode = ToString(level->currentGameplay);
+  std::string character = CurrentCharacterName();
+  std::string skin = ToString(level->visual);
+  if (level->isendless) {
+    int score = ActualScore();
+    Params p{{"GameMode", mode},         {"LayerIndex", layerName},        {"CurrentScore", score},
+             {"BestScore", bestScore},   {"CurrentCharacter", character},  {"CurrentSkin", skin}};
+    Analytics().Send("qelvo.EndlessPlayerDeath", p);
+    AppEvents().Send("EndlessPlayerDeath", p);
+    if (score == 10 && !level->isMode) AppEvents().Send("EndlessScore10");
+  } else {
+    Params p{{"GameMode", mode},          {"Level", level->levelIndex},     {"IsMode", level->isMode},
+             {"IsExtreme", level->isExtreme}, {"CurrentCharacter", character}, {"CurrentSkin", skin}};
+    Analytics().Send("qelvo.PlayerDeath", p);
+    AppEvents().Send("PlayerDeath", p);
+  }
 }
-void GameManager::OnLevelFinish() {}
-void GameManager::CheckPlayerDead(const std::string&) {}
-void GameManager::AfterPlayerDeath() {}
-void GameManager::GameOver() {}
+
+void GameManager::AfterPlayerDeath() {
+  const LevelInfo* level = currentLevel.get();
+  if (fromCheckpoint || !level) {
+    GameOver();
+    return;
+  }
+  if (!level->isendless && !level->isMode) {
+    if (passedBaskets >= level->continuePopupThreshold) {
+      passedBaskets = -1;
+      OfferContinue();
+    } else {
+      GameOver();
+    }
+    return;
+  }
+  if (level->isendless) {
+    if (ActualScore() >= 2) OfferContinue();
+    else GameOver();
+    return;
+  }
+  GameOver();  // a level of a mode's list
+}
+
+void GameManager::OfferContinue() {
+  fromCheckpoint = true;
+  UIManager* ui = UIManager::Instance();
+  // Without a continue popup nothing could ever end or resume the run: end it now.
+  if (!ui || !ui->continuePopup) {
+    Log::Error("GameManager: no continue popup in the scene; the run ends instead of offering to continue");
+    GameOver();
+    return;
+  }
+  Ref<GameManager> self(this);
+  ui->OpenCheckpointContinuePopup(
+      [self] {
+        if (self) player_link::ResetPlayerFromCheckpoint();
+      },
+      [self] {
+        if (GameManager* gm = self.get()) gm->GameOver();
+      },
+      [self] {
+        if (self) player_link::ExitIdleState();
+      });
+}
+
+void GameManager::GameOver() {
+  Log::Info("End game ");
+  if (!fromTutorial) {
+    ++PlaysLost;
+    ++playedGames;
+    if (userData) userData->SetTotalGamesPlayed(userData->totalGamesPlayed + 1);
+  }
+  totalCoins += levelCollectCoins;
+  if (userData) userData->SetTotalCoins(totalCoins);
+  passedBaskets = 0;
+  // Held for the call: a lose callback may start the next run and replace currentLevel.
+  LevelInfoPtr level = currentLevel;
+  if (level) level->OnLose(levelCollectCoins);
+  fromCheckpoint = false;
+}
+
+void GameManager::CheckFinishLevel() {
+  const LevelInfo* level = currentLevel.get();
+  if (!level) return;
+  Analytics().Send("qelvo.LevelFinished", {{"GameMode", ToString(level->currentGameplay)},
+                                            {"Level", level->levelIndex},
+                                            {"IsMode", level->isMode},
+                                            {"IsExtreme", level->isExtreme}});
+  if (level->levelIndex == 10 && !level->isMode && !level->isExtreme) AppEvents().Send("Level10Complete");
+}
+
+void GameManager::OnLevelFinish() {
+  LevelInfoPtr level = currentLevel;
+  if (!level) return;
+  if (!fromTutorial) ++PlaysWon;
+  CheckFinishLevel();
+  totalCoins += levelCollectCoins;
+  if (userData) userData->SetTotalCoins(totalCoins);
+  if (userData && userData->isVibrationOn) Device::Vibrate();
+  if (fromTutorial) {
+    level->OnFinish();
+    fromTutorial = false;
+    if (userData) userData->SetPlayedTutorial(true);
+  } else {
+    if (UIManager* ui = UIManager::Instance()) ui->ChangePage(MenuPages::WinPage);
+    ++playedGames;
+    if (userData) userData->SetTotalGamesPlayed(userData->totalGamesPlayed + 1);
+  }
+  fromCheckpoint = false;
+  Log::Info("PlaysWon: " + std::to_string(PlaysWon));
+}
 
 static const bool kGameManagerRegistered = RegisterComponent<GameManager>("GameManager", [](FieldList<GameManager>& f) {
   f.Add("defaultSettings", &GameManager::defaultSettings);
   f.Add("cohortList", &GameManager::cohortList);
   f.Add("cohortsConfig", &GameManager::cohortsConfig);
+  f.Add("levelLoader", &GameManager::levelLoader);
+  f.Add("environment", &GameManager::environment);
+  f.Add("audioManager", &GameManager::audioManager);
   f.Add("FirstGiftCoins", &GameManager::FirstGiftCoins);
   f.Add("GiftCoins", &GameManager::GiftCoins);
   f.Add("CoinsToBuyCharacter", &GameManager::CoinsToBuyCharacter);

@@ -114,8 +114,14 @@ class GameManager : public Component {
   void OnStartGame(const LevelInfoPtr& info, bool main);
   void OnLevelFinish();
   void CheckPlayerDead(const std::string& layerName);
+  // The continue-or-end decision, one second after a death.
   void AfterPlayerDeath();
+  // Ends the run; also the cancel callback of the continue popup.
   void GameOver();
+  // The finish analytics, sent by OnLevelFinish.
+  void CheckFinishLevel();
+  // Name of the player manager's current skin; empty without a player manager.
+  std::string CurrentCharacterName() const;
 
   void Awake() override;
   void Start() override;
@@ -126,6 +132,10 @@ class GameManager : public Component {
   void LoadCohortConfig();
   void ApplySettings(const DesignModesInfo& s, bool announce);
   void BuildMainEndlessLevel();
+  // Points each design skin's environment at the scene's "/EnvironmentSkins/<name>".
+  void ResolveCohortEnvironments();
+  void OfferContinue();
+  void ResetEnvironmentPosition();
 
   static GameManager* instance;
   bool isInstance_ = false;

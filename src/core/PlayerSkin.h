@@ -37,6 +37,9 @@ struct PlayerSkin {
   std::shared_ptr<Texture> rimExplosionTexture;
   std::shared_ptr<Texture> blueExplosionTexture;
   Ref<EnvironmentSkin> environment;
+  // Configuration read outside a scene (the cohort list) names the environment skin instead;
+  // the game manager resolves it to the scene's "/EnvironmentSkins/<name>".
+  std::string environmentSkin;
   PlayerSkins skinId = PlayerSkins::Default;
   int OrderID = 0;
   Color trailColor = Color::white();
@@ -51,6 +54,7 @@ struct PlayerSkin {
     f.Add("rimExplosionTexture", &PlayerSkin::rimExplosionTexture);
     f.Add("blueExplosionTexture", &PlayerSkin::blueExplosionTexture);
     f.Add("environment", &PlayerSkin::environment);
+    f.Add("environmentSkin", &PlayerSkin::environmentSkin);
     f.Add("skinId", &PlayerSkin::skinId);
     f.Add("OrderID", &PlayerSkin::OrderID);
     f.Add("trailColor", &PlayerSkin::trailColor);

@@ -32,6 +32,9 @@ class AbstractMenuPage : public Component {
   void PlayIdle();
   // Pages that show owned characters redraw themselves (the character page).
   virtual void Refresh() {}
+  // Pages with offer labels put them back to their first state (the game-over page; the
+  // tutorial's finish page asks for it).
+  virtual void ResetLabels() {}
 
  protected:
   // Clip playback, kept in one place.

@@ -8,8 +8,9 @@ run version --version
 expect_exit version 0
 grep -qE "^zorbly [0-9]+\.[0-9]+\.[0-9]+$" "$WORK/version.out" || fail "--version printed: $(cat "$WORK/version.out")"
 
+# The tool form: the shipped level files are all sound.
 run level level check
-expect_exit level 1 && expect_err level "level tools"
+expect_exit level 0
 
 echo "wait 1" >"$WORK/ok.script"
 # name | expected text on stderr | arguments

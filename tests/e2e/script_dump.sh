@@ -46,7 +46,16 @@ cp "$WORK/a.json" "$WORK/a1.json"
 cp "$WORK/b.json" "$WORK/b1.json"
 run again --headless --seed 7 --data-dir "$WORK/data2" --script "$WORK/play.script"
 expect_exit again 0
-cmp -s "$WORK/a.json" "$WORK/a1.json" && cmp -s "$WORK/b.json" "$WORK/b1.json" || fail "seeded runs gave different dumps"
+# Memory figures are the process's, not the game's, and may differ from run to run.
+python3 - "$WORK/a.json" "$WORK/a1.json" "$WORK/b.json" "$WORK/b1.json" <<'PY' || fail "seeded runs gave different dumps"
+import json, sys
+def game(p):
+    d = json.load(open(p))
+    for k in ("heapBytes", "residentBytes"): d.pop(k, None)
+    return d
+a, a1, b, b1 = (game(p) for p in sys.argv[1:5])
+sys.exit(0 if a == a1 and b == b1 else 1)
+PY
 
 # A script from standard input; quit ends the run at once with exit code 0.
 printf 'dump %s\nquit\ndump %s\n' "$WORK/before.json" "$WORK/after.json" |

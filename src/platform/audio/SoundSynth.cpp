@@ -241,6 +241,39 @@ bool ParseNotePitches(std::string_view text, double trackFreq, std::vector<doubl
   return true;
 }
 
+// "echo": a feedback delay that gives dry synth voices some room. A looping clip's echoes wrap
+// round to its start, so the loop stays seamless.
+void ApplyEcho(std::vector<double>& mix, int channels, long long frames, double delay, double feedback, double wet,
+               bool wrap) {
+  const long long d = std::llround(delay * AudioClip::kFrequency);
+  if (d <= 0 || frames <= 0 || wet <= 0) return;
+  std::vector<double> echo(mix.size(), 0.0);  // echo[i] = mix[i - d] + feedback * echo[i - d]
+  // Each pass carries the echoes once more across the loop point: two passes, plus one for
+  // every time an audible tail (repeats down to -60 dB) spans the whole clip.
+  int passes = 1;
+  long long tail = frames;  // how far a later pass has to go before its changes are inaudible
+  if (wrap) {
+    double repeats = feedback > 0 ? std::ceil(std::log(1e-3) / std::log(feedback)) : 1;
+    passes = std::min(12, 2 + static_cast<int>(repeats * d / static_cast<double>(frames)));
+    tail = std::min(frames, static_cast<long long>(repeats + 1) * d);
+  }
+  for (int pass = 0; pass < passes; ++pass) {
+    const long long end = pass == 0 ? frames : tail;
+    for (long long i = 0; i < end; ++i) {
+      long long src = i - d;
+      if (src < 0) {
+        if (!wrap) continue;
+        src = ((src % frames) + frames) % frames;
+      }
+      for (int c = 0; c < channels; ++c) {
+        size_t to = static_cast<size_t>(i) * channels + c, from = static_cast<size_t>(src) * channels + c;
+        echo[to] = mix[from] + feedback * echo[from];
+      }
+    }
+  }
+  for (size_t k = 0; k < mix.size(); ++k) mix[k] += wet * echo[k];
+}
+
 }  // namespace
 
 double NoteFrequency(std::string_view note) {
@@ -346,17 +379,33 @@ AudioClipPtr SynthesizeRecipe(const Json& r, const std::string& name, std::strin
     loopLength = (beats > 0 ? beats : longest) * beat;
   }
   if (voices.size() > kMaxVoices) return fail("too many voices");
+  double echoDelay = 0, echoFeedback = 0, echoMix = 0;
+  if (const Json* e = Member(r, "echo")) {
+    if (!e->is_object()) return fail("\"echo\" must be an object");
+    echoDelay = 0.25;
+    echoFeedback = 0.3;
+    echoMix = 0.3;
+    if (!ReadNumberField(*e, "delay", echoDelay, 0.01, 2, err) ||
+        !ReadNumberField(*e, "feedback", echoFeedback, 0, 0.9, err) || !ReadNumberField(*e, "mix", echoMix, 0, 1, err))
+      return fail("echo: " + err);
+  }
 
   double total = 0;
   if (length >= 0) total = length;
   else if (loop && loopLength > 0) total = loopLength;
   else
     for (auto& v : voices) total = std::max(total, v.start + v.total());
+  // A one-shot with an echo rings on until the repeats are below -40 dB (at most 3 s more).
+  if (length < 0 && !(loop && loopLength > 0) && echoMix > 0 && echoDelay > 0) {
+    double repeats = echoFeedback > 0 ? std::ceil(std::log(0.01 / echoMix) / std::log(echoFeedback)) : 1;
+    total += std::min(3.0, echoDelay * std::max(1.0, repeats));
+  }
   if (total > kMaxSeconds) return fail("longer than " + std::to_string(static_cast<int>(kMaxSeconds)) + " s");
   long long frames = std::llround(total * AudioClip::kFrequency);
 
   std::vector<double> mix(static_cast<size_t>(frames) * channels, 0.0);
   for (auto& v : voices) Render(v, mix, channels, frames, loop);
+  if (echoMix > 0) ApplyEcho(mix, channels, frames, echoDelay, echoFeedback, echoMix, loop);
 
   double peak = 0;
   for (double& s : mix) {

@@ -173,11 +173,12 @@ Collider2D::Collider2D() : serial_(gNextSerial++) {}
 
 Collider2D::Collider2D(const Collider2D& o)
     : Component(o),
+      serial_(gNextSerial++),
       isTrigger(o.isTrigger),
       offset(o.offset),
       friction(o.friction),
       bounciness(o.bounciness),
-      serial_(gNextSerial++) {}
+      kind_(o.kind_) {}
 
 Collider2D::~Collider2D() {
   if (world_) world_->Detach(this, false);

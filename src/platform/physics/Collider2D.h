@@ -31,10 +31,8 @@ class Collider2D : public Component {
   Collider2D(const Collider2D& o);
   ~Collider2D() override;
 
-  bool isTrigger = false;
-  Vector2 offset;          // in the object's local space
-  float friction = 0.4f;
-  float bounciness = 0;    // restitution
+  // Settings (isTrigger, offset, friction, bounciness) are declared at the end of the class,
+  // next to each shape's own fields, so the per-step change test reads one cache line.
 
   Rigidbody2D* attachedRigidbody() const { return rb_; }
   // The shapes currently in the world (0 when disabled or degenerate).
@@ -66,8 +64,6 @@ class Collider2D : public Component {
   uint64_t serial_ = 0;
   long worldIndex_ = -1;
   bool dirty_ = false;       // attachment to be resolved before the next step
-  bool appliedTrigger_ = false;
-  float appliedFriction_ = 0, appliedBounciness_ = 0;
   Transform::Affine shapeMatrix_;  // local space to body space the shapes were built with
   struct Level {
     const Transform* t;
@@ -75,10 +71,29 @@ class Collider2D : public Component {
   };
   std::vector<Level> chain_;  // from this transform up to the body's (or the root)
   Vector2 bodyScale_{1, 1};   // scale product above the rigid body, for attached shapes
+  // Kept with the chain so the per-step check needs no look-ups: this object's transform and
+  // the transform the chain stops at (the rigid body's, or null for the root).
+  const Transform* chainFrom_ = nullptr;
+  const Transform* chainStop_ = nullptr;
+
+ public:
+  bool isTrigger = false;
+  Vector2 offset;          // in the object's local space
+  float friction = 0.4f;
+  float bounciness = 0;    // restitution
+
+ private:
+  bool appliedTrigger_ = false;
+  float appliedFriction_ = 0, appliedBounciness_ = 0;
+
+ protected:
+  enum class Kind : uint8_t { Other, Box, Circle };
+  Kind kind_ = Kind::Other;
 };
 
 class BoxCollider2D : public Collider2D {
  public:
+  BoxCollider2D() { kind_ = Kind::Box; }
   Vector2 size{1, 1};
   float edgeRadius = 0;  // rounds the corners; grows the box by this much
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
@@ -88,12 +103,14 @@ class BoxCollider2D : public Collider2D {
   void CaptureShape() override;
 
  private:
+  friend class PhysicsWorld;  // its per-step test reads the shape without a virtual call
   Vector2 appliedSize_, appliedOffset_;
   float appliedRadius_ = 0;
 };
 
 class CircleCollider2D : public Collider2D {
  public:
+  CircleCollider2D() { kind_ = Kind::Circle; }
   float radius = 0.5f;
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
 
@@ -102,6 +119,7 @@ class CircleCollider2D : public Collider2D {
   void CaptureShape() override;
 
  private:
+  friend class PhysicsWorld;  // its per-step test reads the shape without a virtual call
   float appliedRadius_ = 0;
   Vector2 appliedOffset_;
 };

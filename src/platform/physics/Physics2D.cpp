@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/io/Log.h"
 #include "platform/physics/Collider2D.h"
@@ -41,6 +42,12 @@ void EnsureHook() {
 }
 
 enum class ChainState { Same, Moved, Restructured };
+
+inline uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
 
 // The transforms from `from` up to `stop` (exclusive; null: the root) as last captured.
 template <class L>
@@ -160,6 +167,8 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::Forget() {
+  watch_.clear();
+  watchDirty_ = true;
   for (auto* rb : bodies_) {
     rb->world_ = nullptr;
     rb->body_ = nullptr;
@@ -416,6 +425,7 @@ Rigidbody2D* PhysicsWorld::FindBody(const Collider2D* c) {
 }
 
 void PhysicsWorld::Attach(Collider2D* c) {
+  watchDirty_ = true;
   if (c->world_ && c->world_ != this) c->world_->Detach(c, false);
   if (c->worldIndex_ < 0) {
     c->world_ = this;
@@ -482,11 +492,14 @@ Transform::Affine PhysicsWorld::BodySpace(const Collider2D* c, const Transform::
 }
 
 void PhysicsWorld::BuildShapes(Collider2D* c) {
+  watchDirty_ = true;
   Transform* t = c->transform();
   const Transform* stop = c->rb_ ? c->rb_->transform() : nullptr;
   Transform::Affine m = BodySpace(c, t->WorldMatrix());
   c->shapeMatrix_ = m;
   CaptureChain(c->chain_, t, stop);
+  c->chainFrom_ = t;
+  c->chainStop_ = stop;
   c->bodyScale_ = c->rb_ ? ScaleProduct(stop) : Vector2{1, 1};
   c->CaptureShape();
   c->appliedTrigger_ = c->isTrigger;
@@ -544,6 +557,7 @@ void PhysicsWorld::RebuildShapes(Collider2D* c) {
 }
 
 void PhysicsWorld::DropShapes(Collider2D* c) {
+  watchDirty_ = true;
   if (c->body_) {
     for (b2Fixture* f : c->fixtures_) DestroyFixtureNow(c->body_, f);
     if (c->ownsBody_) DestroyBodyNow(c->body_);
@@ -594,6 +608,7 @@ void PhysicsWorld::FlushDoomed() {
 
 void PhysicsWorld::Detach(Collider2D* c, bool notify) {
   if (c->world_ != this) return;
+  watchDirty_ = true;
   std::vector<ExitNote> notes;
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     Pair& p = it->second;
@@ -683,6 +698,8 @@ void PhysicsWorld::CheckCollider(Collider2D* c) {
       if (p != c->body_->GetPosition() || a != c->body_->GetAngle()) c->body_->SetTransform(p, a);
     }
     CaptureChain(c->chain_, t, stop);
+    c->chainFrom_ = t;
+    c->chainStop_ = stop;
     c->bodyScale_ = c->rb_ ? ScaleProduct(stop) : Vector2{1, 1};
   } else if (c->ShapeChanged()) {
     RebuildShapes(c);
@@ -711,10 +728,107 @@ void PhysicsWorld::Sync() {
     ApplySettings(rb);
     if (CompareChain(rb->chain_, rb->transform(), nullptr) != ChainState::Same) Teleport(rb);
   }
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    Collider2D* c = colliders_[i];
-    if (c->body_) CheckCollider(c);
+  // Every collider is looked at every step (code may move any transform or change any field),
+  // so the test that nothing changed runs over a flat list of snapshots, fetching the live
+  // transforms and colliders a few entries ahead; the full check runs only on a difference.
+  if (watchDirty_) RebuildWatch();
+  const size_t n = watch_.size();
+  // Ask for every line first: the checks then find them arriving instead of waiting for each.
+  for (const Watch& a : watch_) {
+    __builtin_prefetch(&a.c->isTrigger);
+    __builtin_prefetch(&a.c->isTrigger + 64);  // the shape's own fields follow
+    if (a.t) {
+      __builtin_prefetch(&a.t->localPosition);
+      __builtin_prefetch(&a.t->localScale.z);  // the parent link follows
+    }
   }
+  for (size_t i = 0; i < n; ++i) {
+    const Watch& w = watch_[i];
+    Collider2D* c = w.c;
+    bool same;
+    if (w.t) {
+      // Bit patterns, one branch: a difference that compares equal (0 and -0) merely takes the
+      // long way once.
+      const Transform* t = w.t;
+      uint32_t diff = (Bits(t->localPosition.x) ^ w.px) | (Bits(t->localPosition.y) ^ w.py) |
+                      (Bits(t->localRotation) ^ w.rot) | (Bits(t->localScale.x) ^ w.sx) |
+                      (Bits(t->localScale.y) ^ w.sy);
+      same = (diff == 0) & (t->parent() == nullptr) & (c->isTrigger == c->appliedTrigger_) &
+             (c->friction == c->appliedFriction_) & (c->bounciness == c->appliedBounciness_);
+      same = same && SameShape(c);
+    } else {
+      same = ColliderUnchanged(c);
+    }
+    if (same || !c->body_) continue;
+    CheckCollider(c);
+    if (!watchDirty_) {
+      watch_[i] = WatchOf(c);  // moved: a new snapshot
+      continue;
+    }
+    // Shapes were rebuilt or colliders changed bodies: take fresh snapshots and go on after
+    // this collider, or check the rest the long way if the list itself changed.
+    RebuildWatch();
+    if (i >= watch_.size() || watch_[i].c != c) {
+      for (Collider2D* rest : std::vector<Collider2D*>(colliders_))
+        if (rest->world_ == this && rest->body_ && !ColliderUnchanged(rest)) CheckCollider(rest);
+      watchDirty_ = true;
+      return;
+    }
+  }
+}
+
+PhysicsWorld::Watch PhysicsWorld::WatchOf(Collider2D* c) {
+  Watch w;
+  w.c = c;
+  // One level up to the root, no body above: the whole test fits the snapshot.
+  if (!c->rb_ && c->chainStop_ == nullptr && c->chain_.size() == 1 && c->chain_[0].t == c->chainFrom_) {
+    const auto& l = c->chain_[0];
+    w.t = l.t;
+    w.px = Bits(l.px);
+    w.py = Bits(l.py);
+    w.rot = Bits(l.rot);
+    w.sx = Bits(l.sx);
+    w.sy = Bits(l.sy);
+  }
+  return w;
+}
+
+void PhysicsWorld::RebuildWatch() {
+  watchDirty_ = false;
+  watch_.clear();
+  for (Collider2D* c : colliders_)
+    if (c->body_) watch_.push_back(WatchOf(c));
+}
+
+bool PhysicsWorld::SameShape(const Collider2D* c) {
+  switch (c->kind_) {
+    case Collider2D::Kind::Box: {
+      auto* b = static_cast<const BoxCollider2D*>(c);
+      return b->size == b->appliedSize_ && b->offset == b->appliedOffset_ && b->edgeRadius == b->appliedRadius_;
+    }
+    case Collider2D::Kind::Circle: {
+      auto* k = static_cast<const CircleCollider2D*>(c);
+      return k->radius == k->appliedRadius_ && k->offset == k->appliedOffset_;
+    }
+    default: return !c->ShapeChanged();
+  }
+}
+
+bool PhysicsWorld::ColliderUnchanged(const Collider2D* c) {
+  const Transform* t = c->chainFrom_;
+  if (!t) return false;
+  for (const auto& l : c->chain_) {
+    if (l.t != t || l.px != t->localPosition.x || l.py != t->localPosition.y || l.rot != t->localRotation ||
+        l.sx != t->localScale.x || l.sy != t->localScale.y)
+      return false;
+    t = t->parent();
+  }
+  if (t != c->chainStop_) return false;
+  if (c->rb_ && (c->rb_->transform() != c->chainStop_ || ScaleProduct(c->chainStop_) != c->bodyScale_)) return false;
+  if (c->isTrigger != c->appliedTrigger_ || c->friction != c->appliedFriction_ ||
+      c->bounciness != c->appliedBounciness_)
+    return false;
+  return !c->ShapeChanged();
 }
 
 void PhysicsWorld::PreStep(float dt) {

@@ -34,6 +34,10 @@ struct DisplayState {
   SDL_Texture* blurTexture = nullptr;
   int blurW = 0, blurH = 0;
   std::vector<uint8_t> capture;  // window screenshots: the frame read back before present
+  // Headless blur: the last blurred frame and the hash of what had been drawn before it, so a
+  // frame that draws the same (a paused game behind a popup) copies it instead of blurring again.
+  std::vector<uint32_t> blurCache;
+  uint64_t blurKey = 0;
   bool captureNext = false;
 };
 DisplayState& D() {
@@ -86,6 +90,7 @@ void FreeBlurTexture() {
 bool ReadBack(std::vector<uint32_t>& argb) {
   auto& s = render::S();
   if (!s.renderer) return false;
+  if (s.cpu) render::soft::Flush();
   SDL_RenderFlush(s.renderer);
   argb.resize(static_cast<size_t>(s.width) * s.height);
   if (s.headless) {
@@ -115,9 +120,14 @@ void DrawWorld() {
   auto& s = render::S();
   Camera* cam = Camera::main();
   Color bg = cam ? cam->backgroundColor : Color::black();
-  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(s.renderer, render::ToByte(bg.r), render::ToByte(bg.g), render::ToByte(bg.b), 255);
-  SDL_RenderClear(s.renderer);
+  if (s.cpu) {
+    render::soft::BeginFrame(0xFF000000u | (uint32_t(render::ToByte(bg.r)) << 16) |
+                             (uint32_t(render::ToByte(bg.g)) << 8) | render::ToByte(bg.b));
+  } else {
+    SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(s.renderer, render::ToByte(bg.r), render::ToByte(bg.g), render::ToByte(bg.b), 255);
+    SDL_RenderClear(s.renderer);
+  }
   Scene* scene = Scene::Active();
   if (!cam || !scene) return;
   static std::vector<WorldRenderer*> list;
@@ -191,6 +201,7 @@ void RenderFrameImpl() {
   }
   if (!blurred) render::BlurNow();
   DrawFlash();
+  if (s.cpu) render::soft::Flush();
   s.drawing = false;
   if (D().captureNext) {
     std::vector<uint32_t> argb;
@@ -267,11 +278,133 @@ void ScreenEffects::Reset() { FX() = Effects{}; }
 
 namespace render {
 
+namespace {
+
+// The headless blur, in integers on the surface: 4x4 averages, two box passes each way on that
+// quarter-size image, and a bilinear enlargement back. A frame whose draws hash the same as the
+// last blurred one's takes the cached result.
+void BlurCpu(float amount) {
+  auto& s = S();
+  auto& d = D();
+  const int W = s.width, H = s.height;
+  const float keyParts[3] = {amount, static_cast<float>(W), static_cast<float>(H)};
+  soft::HashMix(keyParts, sizeof keyParts);
+  const uint64_t key = soft::T().hash;
+  const size_t pitch = static_cast<size_t>(s.surface->pitch / 4);
+  uint32_t* frame = static_cast<uint32_t*>(s.surface->pixels);
+  const size_t total = static_cast<size_t>(W) * H;
+  if (d.blurKey == key && d.blurCache.size() == total) {
+    // Everything recorded so far would only be blurred into what is cached: drop it unseen.
+    soft::Discard();
+    for (int y = 0; y < H; ++y)
+      std::copy_n(d.blurCache.data() + static_cast<size_t>(y) * W, W, frame + y * pitch);
+    return;
+  }
+  soft::Flush();
+  const int k = 4;
+  const int sw = std::max(1, W / k), sh = std::max(1, H / k);
+  // Channel sums of 16 pixels (0..4080), three per small pixel.
+  std::vector<uint32_t> small(static_cast<size_t>(sw) * sh * 3, 0), tmp(small.size());
+  for (int y = 0; y < sh; ++y) {
+    uint32_t* o = &small[static_cast<size_t>(y) * sw * 3];
+    for (int j = 0; j < k; ++j) {
+      const uint32_t* row = frame + static_cast<size_t>(std::min(H - 1, y * k + j)) * pitch;
+      for (int x = 0; x < sw; ++x) {
+        uint32_t r = 0, g = 0, b = 0;
+        for (int i = 0; i < k; ++i) {
+          uint32_t p = row[std::min(W - 1, x * k + i)];
+          r += (p >> 16) & 255;
+          g += (p >> 8) & 255;
+          b += p & 255;
+        }
+        o[x * 3] += r;
+        o[x * 3 + 1] += g;
+        o[x * 3 + 2] += b;
+      }
+    }
+  }
+  // Separable running-sum box blur, two passes for a softer (tent-like) falloff; edges clamp.
+  const int radius = std::max(1, static_cast<int>(std::lround(amount * 6)));
+  const uint32_t inv = (1u << 16) / static_cast<uint32_t>(2 * radius + 1);
+  auto boxPass = [&](const std::vector<uint32_t>& in, std::vector<uint32_t>& out, bool horizontal) {
+    const int n = horizontal ? sw : sh, lines = horizontal ? sh : sw;
+    const size_t step = horizontal ? 3 : static_cast<size_t>(sw) * 3;
+    for (int l = 0; l < lines; ++l) {
+      const size_t base = horizontal ? static_cast<size_t>(l) * sw * 3 : static_cast<size_t>(l) * 3;
+      auto at = [&](int i) { return &in[base + static_cast<size_t>(std::clamp(i, 0, n - 1)) * step]; };
+      uint32_t acc[3] = {0, 0, 0};
+      for (int i = -radius; i <= radius; ++i)
+        for (int c = 0; c < 3; ++c) acc[c] += at(i)[c];
+      for (int i = 0; i < n; ++i) {
+        uint32_t* o = &out[base + static_cast<size_t>(i) * step];
+        const uint32_t* add = at(i + radius + 1);
+        const uint32_t* sub = at(i - radius);
+        for (int c = 0; c < 3; ++c) {
+          o[c] = (acc[c] * inv + (1u << 15)) >> 16;
+          acc[c] += add[c] - sub[c];
+        }
+      }
+    }
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    boxPass(small, tmp, true);
+    boxPass(tmp, small, false);
+  }
+  // Bilinear enlargement on packed pixels (two channels per multiply): a column table, and per
+  // row the two small rows mixed first.
+  std::vector<uint32_t> packed(static_cast<size_t>(sw) * sh);
+  for (size_t i = 0; i < packed.size(); ++i) {
+    uint32_t r = std::min<uint32_t>(255, (small[i * 3] + 8) >> 4), g = std::min<uint32_t>(255, (small[i * 3 + 1] + 8) >> 4),
+             b = std::min<uint32_t>(255, (small[i * 3 + 2] + 8) >> 4);
+    packed[i] = (r << 16) | (g << 8) | b;
+  }
+  auto lerp = [](uint32_t a, uint32_t b, uint32_t f) {  // f 0..256
+    uint32_t nf = 256 - f;
+    uint32_t rb = (((a & 0xFF00FFu) * nf + (b & 0xFF00FFu) * f) >> 8) & 0xFF00FFu;
+    uint32_t g = (((a & 0xFF00u) * nf + (b & 0xFF00u) * f) >> 8) & 0xFF00u;
+    return rb | g;
+  };
+  struct Col {
+    int x0, x1;
+    uint32_t t;
+  };
+  std::vector<Col> cols(static_cast<size_t>(W));
+  for (int x = 0; x < W; ++x) {
+    float fx = std::max(0.f, (x + 0.5f) / k - 0.5f);
+    int x0 = std::min(sw - 1, static_cast<int>(fx));
+    cols[static_cast<size_t>(x)] = {x0, std::min(sw - 1, x0 + 1),
+                                    std::min<uint32_t>(256, static_cast<uint32_t>(std::lround((fx - x0) * 256)))};
+  }
+  std::vector<uint32_t> mid(static_cast<size_t>(sw));
+  d.blurCache.resize(total);
+  for (int y = 0; y < H; ++y) {
+    float fy = std::max(0.f, (y + 0.5f) / k - 0.5f);
+    int y0 = std::min(sh - 1, static_cast<int>(fy)), y1 = std::min(sh - 1, y0 + 1);
+    uint32_t ty = std::min<uint32_t>(256, static_cast<uint32_t>(std::lround((fy - y0) * 256)));
+    const uint32_t* a = &packed[static_cast<size_t>(y0) * sw];
+    const uint32_t* b = &packed[static_cast<size_t>(y1) * sw];
+    for (int i = 0; i < sw; ++i) mid[static_cast<size_t>(i)] = lerp(a[i], b[i], ty);
+    uint32_t* out = d.blurCache.data() + static_cast<size_t>(y) * W;
+    for (int x = 0; x < W; ++x) {
+      const Col& c = cols[static_cast<size_t>(x)];
+      out[x] = 0xFF000000u | lerp(mid[static_cast<size_t>(c.x0)], mid[static_cast<size_t>(c.x1)], c.t);
+    }
+    std::copy_n(out, W, frame + y * pitch);
+  }
+  d.blurKey = key;
+}
+
+}  // namespace
+
 // Box blur on a quarter-size copy, scaled back up with bilinear filtering: cheap and smooth.
 void BlurNow() {
   auto& s = S();
   float amount = FX().blur;
   if (amount <= 0 || !s.renderer) return;
+  if (s.cpu) {
+    BlurCpu(amount);
+    return;
+  }
   std::vector<uint32_t> src;
   if (!ReadBack(src)) return;
   const int k = 4;
@@ -431,6 +564,9 @@ bool Display::OpenHeadless(int w, int h) {
     Close();
     return false;
   }
+  // Frames are drawn into the surface by render::soft; the renderer stays for what asks for one.
+  s.cpu = true;
+  render::soft::Bind(static_cast<uint32_t*>(s.surface->pixels), s.surface->pitch / 4, w, h);
   s.headless = true;
   s.width = w;
   s.height = h;
@@ -444,6 +580,10 @@ void Display::Close() {
   DetachFromEngine();
   render::TextShutdown();
   FreeBlurTexture();
+  render::soft::Unbind();
+  s.cpu = false;
+  D().blurCache.clear();
+  D().blurCache.shrink_to_fit();
   if (s.renderer) {
     SDL_DestroyRenderer(s.renderer);  // frees every texture made with it
     ++s.generation;

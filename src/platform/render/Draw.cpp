@@ -142,8 +142,186 @@ SDL_Texture* Upload(const Texture& t, int& level, int& lw, int& lh) {
   return l.texture;
 }
 
+// ---- the headless frame ------------------------------------------------------------------
+
+namespace {
+
+// Half-size level of a premultiplied image: plain 2x2 averages (alpha-weighted by nature).
+void Half(const soft::Image& src, soft::Image& out) {
+  const int w = std::max(1, src.width / 2), h = std::max(1, src.height / 2);
+  out.width = w;
+  out.height = h;
+  out.px.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* r0 = src.px.data() + static_cast<size_t>(std::min(src.height - 1, y * 2)) * src.width;
+    const uint32_t* r1 = src.px.data() + static_cast<size_t>(std::min(src.height - 1, y * 2 + 1)) * src.width;
+    for (int x = 0; x < w; ++x) {
+      int xa = std::min(src.width - 1, x * 2), xb = std::min(src.width - 1, x * 2 + 1);
+      uint32_t p[4] = {r0[xa], r0[xb], r1[xa], r1[xb]};
+      uint32_t o = 0;
+      for (int c = 0; c < 32; c += 8) {
+        uint32_t sum = 2;
+        for (uint32_t v : p) sum += (v >> c) & 255u;
+        o |= (sum / 4) << c;
+      }
+      out.px[static_cast<size_t>(y) * w + x] = o;
+    }
+  }
+  soft::Finish(out);
+}
+
+void CpuRefresh(const Texture& t) {
+  Texture::Gpu& g = t.gpu();
+  if (g.cpuVersion == t.version() && !g.cpuLevels.empty()) return;
+  g.cpuLevels.clear();
+  g.scaled.clear();
+  g.cpuVersion = t.version();
+  auto base = std::make_shared<soft::Image>();
+  soft::MakeImage(t.pixels().data(), t.width(), t.height(), *base);
+  g.cpuLevels.push_back(std::move(base));
+}
+
+// Screen corners (y up) to the surface's rows (y down).
+soft::Vertex SoftVertex(Vector2 p, Color c, float u, float v) {
+  soft::Vertex o;
+  o.x = p.x;
+  o.y = static_cast<float>(S().height) - p.y;
+  o.color = c;
+  o.u = u;
+  o.v = v;
+  return o;
+}
+
+constexpr size_t kMaxScaledPerTexture = 48;
+constexpr long long kScaledUnusedFrames = 300;
+constexpr long long kMaxCachedPixels = 1 << 20;            // one shrunk region
+constexpr long long kMaxCachedPixelsPerTexture = 4 << 20;  // all of a texture's
+
+// The region `src` of `t` shrunk to w x h pixels, made once and kept while it is drawn.
+soft::ImageRef Shrunk(const Texture& t, const Rect& src, int w, int h) {
+  State& s = S();
+  Texture::Gpu& g = t.gpu();
+  Texture::Gpu::Scaled* hit = nullptr;
+  for (auto& e : g.scaled)
+    if (e.w == w && e.h == h && e.sx == src.x && e.sy == src.y && e.sw == src.width && e.sh == src.height) {
+      hit = &e;
+      break;
+    }
+  if (!hit) {
+    // Shrunk from the level that is at most twice the size, bilinearly: smooth edges, no shimmer.
+    // A region squeezed on one axis only (a stretched bar) takes the level its other axis
+    // needs, so that axis is not enlarged from a coarse level.
+    int level = PickLevel(t, std::min(src.width, src.height),
+                          std::min(src.width, src.height) * std::max(w / src.width, h / src.height));
+    soft::ImageRef img = CpuLevel(t, level);
+    if (!img) return nullptr;
+    float kx = static_cast<float>(img->width) / t.width(), ky = static_cast<float>(img->height) / t.height();
+    g.scaled.erase(std::remove_if(g.scaled.begin(), g.scaled.end(),
+                                  [&](const auto& e) { return s.frameIndex - e.lastUsed > kScaledUnusedFrames; }),
+                   g.scaled.end());
+    // Bounded per texture by count and by pixels (16 MB): the least recently drawn go first.
+    auto cached = [&] {
+      long long n = 0;
+      for (const auto& e : g.scaled) n += static_cast<long long>(e.w) * e.h;
+      return n;
+    };
+    while (!g.scaled.empty() && (g.scaled.size() >= kMaxScaledPerTexture ||
+                                 cached() + static_cast<long long>(w) * h > kMaxCachedPixelsPerTexture)) {
+      auto old = std::min_element(g.scaled.begin(), g.scaled.end(),
+                                  [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+      g.scaled.erase(old);
+    }
+    Texture::Gpu::Scaled e;
+    e.sx = src.x;
+    e.sy = src.y;
+    e.sw = src.width;
+    e.sh = src.height;
+    e.w = w;
+    e.h = h;
+    auto shrunk = std::make_shared<soft::Image>();
+    soft::Resample(*img, src.x * kx, src.y * ky, src.width * kx, src.height * ky, w, h, *shrunk);
+    e.image = std::move(shrunk);
+    g.scaled.push_back(std::move(e));
+    hit = &g.scaled.back();
+  }
+  hit->lastUsed = s.frameIndex;
+  return hit->image;
+}
+
+void CpuQuad(const Texture& t, const Rect& src, const Vector2 q[4], Color c, bool rowsFlat) {
+  State& s = S();
+  CpuRefresh(t);
+  Texture::Gpu& g = t.gpu();
+  float dstW = Vector2::Distance(q[0], q[1]), dstH = Vector2::Distance(q[0], q[3]);
+  if (!rowsFlat) {
+    // Rotated: the region shrunk to its size on screen (already filtered, edges anti-aliased)
+    // and sampled at the nearest texel, a few operations a pixel; enlarged regions are sampled
+    // bilinearly from the texture.
+    int w = std::max(1, static_cast<int>(std::lround(dstW))), h = std::max(1, static_cast<int>(std::lround(dstH)));
+    soft::ImageRef img;
+    float u0, u1, v0, v1;
+    bool nearest = false;
+    if (w < src.width || h < src.height) {
+      img = Shrunk(t, src, w, h);
+      u0 = 0, u1 = static_cast<float>(w), v0 = 0, v1 = static_cast<float>(h);
+      nearest = true;
+    } else {
+      img = g.cpuLevels.front();
+      u0 = src.x, u1 = src.x + src.width, v0 = src.y, v1 = src.y + src.height;
+    }
+    if (!img) return;
+    soft::Vertex v[4] = {SoftVertex(q[0], c, u0, v1), SoftVertex(q[1], c, u1, v1), SoftVertex(q[2], c, u1, v0),
+                         SoftVertex(q[3], c, u0, v0)};
+    soft::FillPolygon(v, 4, std::move(img), nearest);
+    return;
+  }
+  bool flipX = q[1].x < q[0].x, flipY = q[3].y < q[0].y;
+  float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+  float y0 = s.height - std::max(q[0].y, q[3].y), y1 = s.height - std::min(q[0].y, q[3].y);
+  int ix0 = static_cast<int>(std::ceil(x0 - 0.5f)), ix1 = static_cast<int>(std::ceil(x1 - 0.5f));
+  int iy0 = static_cast<int>(std::ceil(y0 - 0.5f)), iy1 = static_cast<int>(std::ceil(y1 - 0.5f));
+  int w = ix1 - ix0, h = iy1 - iy0;
+  if (w <= 0 || h <= 0) return;
+  // Off screen: nothing to make or draw.
+  if (ix1 <= 0 || iy1 <= 0 || ix0 >= s.width || iy0 >= s.height) return;
+  const bool enlarging = w >= src.width && h >= src.height;
+  if (enlarging || static_cast<long long>(w) * h > kMaxCachedPixels) {
+    // The software renderer's look when enlarging: the nearest texel.
+    soft::BlitScaled(g.cpuLevels.front(), src.x, src.y, src.width, src.height, ix0, iy0, w, h, flipX, flipY, c);
+    return;
+  }
+  soft::ImageRef img = Shrunk(t, src, w, h);
+  if (img) soft::Blit(std::move(img), ix0, iy0, flipX, flipY, c);
+}
+
+}  // namespace
+
+soft::ImageRef CpuLevel(const Texture& t, int& level) {
+  if (t.width() <= 0 || t.height() <= 0) return nullptr;
+  CpuRefresh(t);
+  auto& lv = t.gpu().cpuLevels;
+  while (level >= static_cast<int>(lv.size())) {
+    const soft::Image& prev = *lv.back();
+    if (prev.width <= 1 && prev.height <= 1) break;
+    auto next = std::make_shared<soft::Image>();
+    Half(prev, *next);
+    lv.push_back(std::move(next));
+  }
+  level = std::clamp(level, 0, static_cast<int>(lv.size()) - 1);
+  return lv[static_cast<size_t>(level)];
+}
+
 void ApplyClip() {
   State& s = S();
+  if (s.cpu) {
+    if (s.clips.empty()) {
+      soft::SetClip(0, 0, s.width, s.height);
+    } else {
+      SDL_Rect r = ToSdl(s.clips.back());
+      soft::SetClip(r.x, r.y, r.x + std::max(0, r.w), r.y + std::max(0, r.h));
+    }
+    return;
+  }
   if (!s.renderer) return;
   if (s.clips.empty()) {
     SDL_RenderSetClipRect(s.renderer, nullptr);
@@ -157,6 +335,11 @@ void ApplyClip() {
 void DrawQuad(const Texture* t, const Rect& src, const Vector2 q[4], Color c) {
   State& s = S();
   if (!s.renderer || !t || c.a <= 0.001f || src.width <= 0 || src.height <= 0) return;
+  if (s.cpu) {
+    bool flat = Near(q[0].y, q[1].y) && Near(q[3].y, q[2].y) && Near(q[0].x, q[3].x) && Near(q[1].x, q[2].x);
+    CpuQuad(*t, src, q, c, flat);
+    return;
+  }
   float dstW = Vector2::Distance(q[0], q[1]), dstH = Vector2::Distance(q[0], q[3]);
   int level = PickLevel(*t, std::min(src.width, src.height),
                         std::min(src.width, src.height) * std::min(dstW / src.width, dstH / src.height));
@@ -208,6 +391,30 @@ void FillQuad(const Vector2 q[4], const Color colors[4]) {
   if (!s.renderer) return;
   bool uniform = colors[0] == colors[1] && colors[0] == colors[2] && colors[0] == colors[3];
   bool rowsFlat = Near(q[0].y, q[1].y) && Near(q[3].y, q[2].y) && Near(q[0].x, q[3].x) && Near(q[1].x, q[2].x);
+  if (s.cpu) {
+    if (uniform && colors[0].a <= 0.001f) return;
+    if (rowsFlat) {
+      float x0 = std::min(q[0].x, q[1].x), x1 = std::max(q[0].x, q[1].x);
+      float y0 = std::min(q[0].y, q[3].y), y1 = std::max(q[0].y, q[3].y);
+      if (uniform) {
+        soft::FillRect(x0, s.height - y1, x1, s.height - y0, colors[0]);
+        return;
+      }
+      // Corners by where they landed on screen (the view may mirror them).
+      Color tl, tr, bl, br;
+      float mx = (x0 + x1) * 0.5f, my = (y0 + y1) * 0.5f;
+      for (int i = 0; i < 4; ++i) {
+        bool left = q[i].x < mx, top = q[i].y > my;
+        (top ? (left ? tl : tr) : (left ? bl : br)) = colors[i];
+      }
+      soft::FillGradientRect(x0, s.height - y1, x1, s.height - y0, tl, tr, bl, br);
+      return;
+    }
+    soft::Vertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = SoftVertex(q[i], colors[i], 0, 0);
+    soft::FillPolygon(v, 4, nullptr);
+    return;
+  }
   if (uniform && rowsFlat) {
     if (colors[0].a <= 0.001f) return;
     SDL_Color c = ToSdlColor(colors[0]);
@@ -228,6 +435,27 @@ void FillQuad(const Vector2 q[4], const Color colors[4]) {
 void DrawTriangles(const Texture* t, std::span<const Vertex2D> verts, std::span<const int> idx, int level) {
   State& s = S();
   if (!s.renderer || verts.empty()) return;
+  if (s.cpu) {
+    soft::ImageRef img = t ? CpuLevel(*t, level) : nullptr;
+    if (t && !img) return;
+    const float uw = img ? static_cast<float>(img->width) : 0.f, vh = img ? static_cast<float>(img->height) : 0.f;
+    const size_t n = idx.empty() ? verts.size() : idx.size();
+    for (size_t i = 0; i + 2 < n; i += 3) {
+      soft::Vertex tri[3];
+      bool ok = true;
+      for (int k = 0; k < 3; ++k) {
+        size_t j = idx.empty() ? i + k : static_cast<size_t>(idx[i + k]);
+        if (j >= verts.size()) {
+          ok = false;
+          break;
+        }
+        const Vertex2D& p = verts[j];
+        tri[k] = SoftVertex(p.position, p.color, p.uv.x * uw, p.uv.y * vh);
+      }
+      if (ok) soft::FillPolygon(tri, 3, img);
+    }
+    return;
+  }
   SDL_Texture* tex = nullptr;
   if (t) {
     int lw = 0, lh = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/render/Renderer.h"
+#include "platform/render/SoftRaster.h"
 #include "platform/render/Sprite.h"
 
 struct SDL_Window;
@@ -27,6 +28,17 @@ struct Texture::Gpu {
   unsigned generation = 0;  // renderer generation the SDL textures belong to
   unsigned version = 0;     // texture version they were made from
   bool opaque = false;
+  // The headless frame's copies (premultiplied): half-size levels, and the sprite regions
+  // already shrunk to the sizes they are drawn at, so a scaled sprite is a 1:1 copy.
+  struct Scaled {
+    float sx = 0, sy = 0, sw = 0, sh = 0;
+    int w = 0, h = 0;
+    long long lastUsed = 0;
+    std::shared_ptr<const render::soft::Image> image;
+  };
+  std::vector<std::shared_ptr<const render::soft::Image>> cpuLevels;
+  std::vector<Scaled> scaled;
+  unsigned cpuVersion = 0;
   ~Gpu();
 };
 
@@ -39,6 +51,7 @@ struct State {
   bool open = false;
   bool headless = false;
   bool software = false;  // the renderer draws on the CPU
+  bool cpu = false;       // headless: frames are drawn by render::soft into the surface
   bool drawing = false;
   int width = 0, height = 0;
   float dpi = 1;
@@ -59,6 +72,8 @@ int PickLevel(const Texture& t, float srcPixels, float dstPixels);
 // Axis-aligned quads take the renderer's fast copy; others go through geometry.
 void DrawQuad(const Texture* t, const Rect& src, const Vector2 corners[4], Color c);
 void FillQuad(const Vector2 corners[4], const Color colors[4]);
+// The headless frame's premultiplied copy of a level (clamped to what exists).
+soft::ImageRef CpuLevel(const Texture& t, int& level);
 // `level`: the half-size level to sample (uv stay 0..1 of the whole texture).
 void DrawTriangles(const Texture* t, std::span<const Vertex2D> v, std::span<const int> idx, int level = 0);
 void ApplyClip();

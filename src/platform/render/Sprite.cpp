@@ -341,6 +341,242 @@ std::shared_ptr<Texture> Sprites::GetTexture(std::string_view name) {
   return nullptr;
 }
 
+// ---- recipe layers -----------------------------------------------------------------------
+
+namespace {
+
+// A layer's shape evaluated at any point, with the distances and colours Bake uses (keep the two in
+// step when a shape is added). A layer has no texture of its own, so it costs only the pixels it
+// covers and a rotated layer is never cropped.
+struct LayerShape {
+  SpriteRecipe rc;
+  float hw = 0, hh = 0, R = 0, corner = 0, cs = 1, sn = 0, edge = 1, ring = 0, ow = 0;
+  bool hasOutline = false;
+  std::vector<Vector2> poly;
+  std::vector<Vector2> edges;      // poly[j] - poly[i] for each edge i (j = i - 1)
+  std::vector<float> invEdgeLen2;  // 1 / |edge|^2, so the distance needs no division per pixel
+
+  // Signed distance to the polygon (the one Bake uses, with the divisions taken out).
+  float SdPoly(Vector2 p) const {
+    float d = Vector2::Dot(p - poly[0], p - poly[0]);
+    float sgn = 1;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i, ++i) {
+      const Vector2 e = edges[i], w = p - poly[i];
+      const float t = Mathf::Clamp01(Vector2::Dot(w, e) * invEdgeLen2[i]);
+      const Vector2 b = w - e * t;
+      d = std::min(d, Vector2::Dot(b, b));
+      const bool c1 = p.y >= poly[i].y, c2 = p.y<poly[j].y, c3 = e.x * w.y> e.y * w.x;
+      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sgn = -sgn;
+    }
+    return sgn * std::sqrt(d);
+  }
+
+  bool Init(const SpriteRecipe& r) {
+    rc = r;
+    if (rc.width <= 0 || rc.height <= 0 || rc.width > 4096 || rc.height > 4096) return false;
+    hw = rc.width * 0.5f - rc.padding;
+    hh = rc.height * 0.5f - rc.padding;
+    R = std::min(hw, hh);
+    if (R <= 0) return false;
+    corner = rc.radius > 0 ? std::min(rc.radius, R) : R * 0.5f;
+    if (rc.shape == SpriteShape::Triangle) {
+      poly = {{-hw, -hh}, {hw, -hh}, {0, hh}};
+    } else if (rc.shape == SpriteShape::Star) {
+      int n = std::max(2, rc.points);
+      for (int i = 0; i < n * 2; ++i) {
+        float a = Mathf::PI * 0.5f + Mathf::PI * i / n;
+        float rr = (i % 2 == 0) ? R : R * Mathf::Clamp(rc.innerRatio, 0.05f, 1.f);
+        poly.push_back({std::cos(a) * rr, std::sin(a) * rr});
+      }
+    }
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i, ++i) {
+      edges.push_back(poly[j] - poly[i]);
+      const float l2 = Vector2::Dot(edges.back(), edges.back());
+      invEdgeLen2.push_back(l2 > 0 ? 1 / l2 : 0);
+    }
+    cs = std::cos(-rc.rotation * Mathf::Deg2Rad);
+    sn = std::sin(-rc.rotation * Mathf::Deg2Rad);
+    edge = 1.f + std::max(0.f, rc.softness);
+    ring = rc.thickness > 0 ? rc.thickness : R * 0.25f;
+    ow = std::max(0.f, rc.outlineWidth);
+    hasOutline = ow > 0 && rc.outline.a > 0;
+    return true;
+  }
+  // Half extents of the rotated shape, with room for its edge ramp.
+  Vector2 Reach() const {
+    float c = std::fabs(cs), s = std::fabs(sn);
+    return {hw * c + hh * s + edge + 1, hw * s + hh * c + edge + 1};
+  }
+  // Premultiplied colour at p0 (pixels from the layer's centre, y up).
+  void At(Vector2 p0, float out[4]) const {
+    Vector2 p{p0.x * cs - p0.y * sn, p0.x * sn + p0.y * cs};
+    float d = 0;
+    switch (rc.shape) {
+      case SpriteShape::Circle:
+      case SpriteShape::SoftDot:
+        d = p.magnitude() - R;
+        break;
+      case SpriteShape::Ring:
+        d = std::fabs(p.magnitude() - (R - ring * 0.5f)) - ring * 0.5f;
+        break;
+      case SpriteShape::RoundedRect:
+        d = SdRoundBox(p, {hw, hh}, corner);
+        break;
+      case SpriteShape::Rect:
+        d = SdRoundBox(p, {hw, hh}, 0);
+        break;
+      case SpriteShape::Capsule: {
+        bool horiz = hw >= hh;
+        float rr = horiz ? hh : hw, len = (horiz ? hw : hh) - rr;
+        Vector2 q =
+            horiz ? Vector2{p.x - Mathf::Clamp(p.x, -len, len), p.y} : Vector2{p.x, p.y - Mathf::Clamp(p.y, -len, len)};
+        d = q.magnitude() - rr;
+        break;
+      }
+      case SpriteShape::Triangle:
+      case SpriteShape::Star:
+        d = SdPoly(p);
+        break;
+    }
+    float cov, innerCov;
+    if (rc.shape == SpriteShape::SoftDot) {
+      float t = Mathf::Clamp01(p.magnitude() / R);
+      cov = (1 - t) * (1 - t) * (1 + 2 * t) * (1 - t);
+      innerCov = 1;
+    } else {
+      cov = Mathf::Clamp01(0.5f - d / edge);
+      innerCov = hasOutline ? Mathf::Clamp01(0.5f - (d + ow) / edge) : 1.f;
+    }
+    float fa = rc.fill.a * innerCov, oa = hasOutline ? rc.outline.a * (1 - innerCov) : 0;
+    float a = fa + oa;
+    if (a <= 1e-5f || cov <= 0) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      return;
+    }
+    float k = std::min(1.f, a) * cov / a;  // colour is the fill/outline mix, alpha min(1, a) * cov
+    out[0] = (rc.fill.r * fa + rc.outline.r * oa) * k;
+    out[1] = (rc.fill.g * fa + rc.outline.g * oa) * k;
+    out[2] = (rc.fill.b * fa + rc.outline.b * oa) * k;
+    out[3] = std::min(1.f, a) * cov;
+  }
+};
+
+// Draws "layers" (sub-recipes) over a baked sprite, in order, premultiplied "over". A layer's
+// "offset" moves its centre (pixels, y up), "clip" keeps it inside the base shape, "erase" cuts it
+// out of what is drawn so far. Size defaults to the base's.
+bool ApplyLayers(Sprite& base, const Json& layers, LoadContext& ctx) {
+  if (!layers.is_array()) {
+    ctx.Error("\"layers\" must be a list of recipes");
+    return false;
+  }
+  Texture& tex = *base.texture;
+  const int W = tex.width(), H = tex.height();
+  std::vector<uint8_t> px = tex.pixels();
+  // The stack is drawn in premultiplied floats and turned back into bytes once at the end.
+  const size_t n = static_cast<size_t>(W) * H;
+  std::vector<float> baseAlpha(n), pm(n * 4);
+  for (size_t i = 0; i < n; ++i) {
+    const float a = px[i * 4 + 3] * (1 / 255.f);
+    baseAlpha[i] = a;
+    for (int k = 0; k < 3; ++k) pm[i * 4 + k] = px[i * 4 + k] * (1 / 255.f) * a;
+    pm[i * 4 + 3] = a;
+  }
+  for (size_t li = 0; li < layers.size(); ++li) {
+    LoadContext::Scope scope(ctx, "layers/" + std::to_string(li));
+    if (!layers[li].is_object()) {
+      ctx.Error("a layer must be an object");
+      return false;
+    }
+    Json j = layers[li];
+    SpriteRecipe lr;
+    lr.name = base.name;
+    lr.width = W;
+    lr.height = H;
+    Vector2 offset;
+    bool clip = false, erase = false;
+    if (auto it = j.find("size"); it != j.end()) {
+      lr.width = lr.height = AsInt(*it, W);
+      j.erase(it);
+    }
+    if (auto it = j.find("offset"); it != j.end()) {
+      if (!FieldCodec<Vector2>::Read(*it, offset, ctx)) return false;
+      j.erase(it);
+    }
+    if (auto it = j.find("clip"); it != j.end()) {
+      clip = AsBool(*it);
+      j.erase(it);
+    }
+    if (auto it = j.find("erase"); it != j.end()) {
+      erase = AsBool(*it);
+      j.erase(it);
+    }
+    if (!ReadRecord(&lr, RecordFields<SpriteRecipe>::Get(), j, ctx) || !ctx.errors.empty()) return false;
+    LayerShape shape;
+    if (!shape.Init(lr)) {
+      ctx.Error("size must be 1..4096 pixels and leave room inside the padding");
+      return false;
+    }
+    const float cx = W * 0.5f + offset.x,
+                cy = H * 0.5f - offset.y;  // layer centre, texture rows down
+    const Vector2 reach = shape.Reach();
+    const int x0 = std::max(0, static_cast<int>(std::floor(cx - reach.x)));
+    const int x1 = std::min(W, static_cast<int>(std::ceil(cx + reach.x)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(cy - reach.y)));
+    const int y1 = std::min(H, static_cast<int>(std::ceil(cy + reach.y)));
+    // Round shapes visit only the pixels near them on each row (a ring: its band), so large rings
+    // and discs cost little more than their outline.
+    const bool round =
+        lr.shape == SpriteShape::Circle || lr.shape == SpriteShape::SoftDot || lr.shape == SpriteShape::Ring;
+    const float outer = shape.R + shape.edge + 1;
+    const float inner = lr.shape == SpriteShape::Ring ? shape.R - shape.ring - shape.edge - 1 : -1;
+    for (int y = y0; y < y1; ++y) {
+      int spans[2][2] = {{x0, x1}, {x1, x1}};
+      if (round) {
+        const float dy = cy - (y + 0.5f);
+        if (std::fabs(dy) >= outer) continue;
+        const float xo = std::sqrt(outer * outer - dy * dy);
+        spans[0][0] = std::max(x0, static_cast<int>(std::floor(cx - xo)));
+        spans[0][1] = std::min(x1, static_cast<int>(std::ceil(cx + xo)));
+        if (inner > std::fabs(dy)) {
+          const float xi = std::sqrt(inner * inner - dy * dy);
+          spans[1][0] = std::max(x0, static_cast<int>(std::ceil(cx + xi)));
+          spans[1][1] = spans[0][1];
+          spans[0][1] = std::min(spans[0][1], static_cast<int>(std::floor(cx - xi)));
+        }
+      }
+      for (const auto& span : spans)
+        for (int x = span[0]; x < span[1]; ++x) {
+          const size_t at = static_cast<size_t>(y) * W + x;
+          const float clipCov = clip ? baseAlpha[at] : 1.f;
+          if (clipCov <= 0) continue;
+          float c[4];
+          shape.At({x + 0.5f - cx, cy - (y + 0.5f)}, c);
+          const float sa = std::min(1.f, c[3] * clipCov);
+          if (sa <= 0) continue;
+          float* o = pm.data() + at * 4;
+          if (erase) {
+            for (int k = 0; k < 4; ++k) o[k] *= 1 - sa;
+          } else {
+            for (int k = 0; k < 4; ++k) o[k] = c[k] * clipCov + o[k] * (1 - sa);
+          }
+        }
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const float* o = pm.data() + i * 4;
+    const float a = std::min(1.f, o[3]);
+    uint8_t* b = px.data() + i * 4;
+    // Fully clear pixels keep the colour they had, as baked edges do, for filtered sampling.
+    if (a > 1e-4f)
+      for (int k = 0; k < 3; ++k) b[k] = render::ToByte(o[k] / a);
+    b[3] = render::ToByte(a);
+  }
+  tex.SetPixels(std::move(px));
+  return true;
+}
+
+}  // namespace
+
 int Sprites::RegisterRecipes(std::string_view text, std::string_view where) {
   std::string err;
   auto doc = ParseJson(text, &err);
@@ -364,9 +600,14 @@ int Sprites::RegisterRecipes(std::string_view text, std::string_view where) {
     LoadContext ctx;
     ctx.file = std::string(where);
     ctx.path.push_back(std::to_string(i));
+    Json layers;  // drawn over the base once it is baked
     if (j.is_object()) {
       if (auto it = j.find("size"); it != j.end()) {
         rc.width = rc.height = AsInt(*it, 64);
+        j.erase(it);
+      }
+      if (auto it = j.find("layers"); it != j.end()) {
+        layers = *it;
         j.erase(it);
       }
     }
@@ -376,6 +617,10 @@ int Sprites::RegisterRecipes(std::string_view text, std::string_view where) {
       continue;
     }
     if (auto sp = Bake(rc)) {
+      if (!layers.is_null() && !ApplyLayers(*sp, layers, ctx)) {
+        for (auto& e : ctx.errors) Log::Error("sprite recipe " + e);
+        continue;
+      }
       Register(sp);
       ++count;
     }

@@ -28,6 +28,7 @@ struct TextEntry {
   int width = 0, height = 0;
   long long lastUsed = 0;
   long long touch = 0;  // monotonic use counter, for trimming when no frames run
+  std::shared_ptr<const render::soft::Mask> mask;  // the headless frame's copy of its coverage
 };
 
 struct TextState {
@@ -152,6 +153,27 @@ int VAlignOf(TextAnchor a) {  // 0 top, 1 middle, 2 bottom
 
 void Blit(TextEntry& e, float x, float yTop, Color c) {
   auto& s = render::S();
+  if (s.cpu) {
+    if (!e.mask) {
+      // The block is white: its alpha bytes are the coverage to paint in the colour.
+      static uint64_t nextId = 0;
+      constexpr int kAlphaByte = SDL_BYTEORDER == SDL_LIL_ENDIAN ? 3 : 0;
+      auto m = std::make_shared<render::soft::Mask>();
+      m->width = e.width;
+      m->height = e.height;
+      m->id = ++nextId;
+      m->alpha.resize(static_cast<size_t>(e.width) * e.height);
+      const auto* src = static_cast<const uint8_t*>(e.surface->pixels);
+      for (int y = 0; y < e.height; ++y) {
+        const uint8_t* row = src + static_cast<size_t>(y) * e.surface->pitch + kAlphaByte;
+        for (int i = 0; i < e.width; ++i) m->alpha[static_cast<size_t>(y) * e.width + i] = row[i * 4];
+      }
+      e.mask = std::move(m);
+    }
+    render::soft::BlitMask(e.mask, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(s.height - yTop)),
+                           c);
+    return;
+  }
   if (!e.texture || e.generation != s.generation) {
     e.texture = SDL_CreateTextureFromSurface(s.renderer, e.surface);
     e.generation = s.generation;

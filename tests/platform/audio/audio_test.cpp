@@ -223,7 +223,7 @@ TEST_F(AudioTest, ShippedRecipesAreGentle) {
     EXPECT_GT(clip->length(), 5.f);
     EXPECT_LE(clip->Peak(), 0.8913f);
   }
-  EXPECT_EQ(AudioClips::PreloadAll(), 11);
+  EXPECT_EQ(AudioClips::PreloadAll(), 14);
 }
 
 TEST_F(AudioTest, BadRecipesAreRefusedWithAReason) {

@@ -1,6 +1,7 @@
 // Physics layer: bodies, shapes, contact callbacks and their safety, queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -239,6 +240,58 @@ TEST_F(PhysicsTest, StaticColliderMovedByCodeIsHitAtItsNewPlace) {
   EXPECT_NEAR(ball->GetComponent<Rigidbody2D>()->position().x, -20.f, 1e-4f);
   EXPECT_LT(ball->transform->position().y, 10.f);
   EXPECT_EQ(Count("Ball:CollisionExit:Ground"), 1);
+}
+
+// Root static colliders take the quick per-step test; every kind of change made by code after
+// the world has stepped must still reach Box2D, and the unchanged ones must stay put.
+TEST_F(PhysicsTest, RootStaticCollidersPickUpEveryChangeMadeBetweenSteps) {
+  GameObject* moved = Box("Moved", {0, 0}, {1, 1});
+  GameObject* grown = Box("Grown", {0, 5}, {1, 1});
+  GameObject* turned = Box("Turned", {0, 10}, {2, 0.2f});
+  GameObject* adopted = Box("Adopted", {0, 15}, {1, 1});
+  GameObject* still = Box("Still", {0, 20}, {1, 1});
+  GameObject* round = scene->CreateGameObject("Round");
+  round->transform->localPosition = {0, 25, 0};
+  auto* circle = round->AddComponent<CircleCollider2D>();
+  GameObject* layer = scene->CreateGameObject("Layer");
+  layer->transform->localPosition = {10, 0, 0};
+  Frames(3);
+  auto at = [](Vector2 p) { return Physics2D::OverlapPoint(p); };
+  ASSERT_EQ(at({0, 0}), moved->GetComponent<BoxCollider2D>());
+  ASSERT_EQ(at({0.9f, 10}), turned->GetComponent<BoxCollider2D>());
+
+  moved->transform->localPosition = {3, 0, 0};
+  grown->GetComponent<BoxCollider2D>()->size = {4, 1};
+  turned->transform->localRotation = 90;
+  adopted->transform->SetParent(layer->transform, true);
+  layer->transform->localPosition = {20, 0, 0};  // the adopted box goes along
+  circle->radius = 2;
+  Frames(2);
+  EXPECT_EQ(at({0, 0}), nullptr);
+  EXPECT_EQ(at({3, 0}), moved->GetComponent<BoxCollider2D>());
+  EXPECT_EQ(at({1.5f, 5}), grown->GetComponent<BoxCollider2D>());
+  EXPECT_EQ(at({0.9f, 10}), nullptr);
+  EXPECT_EQ(at({0, 10.9f}), turned->GetComponent<BoxCollider2D>());
+  EXPECT_EQ(at({0, 15}), nullptr);
+  EXPECT_EQ(at({10, 15}), adopted->GetComponent<BoxCollider2D>());
+  EXPECT_EQ(at({0, 20}), still->GetComponent<BoxCollider2D>());
+  EXPECT_EQ(at({0, 26.5f}), circle);
+
+  // Settings too: a ball (no bounce of its own) dropped on a box made bouncy after the first
+  // steps bounces back up.
+  GameObject* pad = Box("Pad", {30, 0}, {4, 1});
+  Frames(2);
+  pad->GetComponent<BoxCollider2D>()->bounciness = 1;
+  GameObject* ball = Ball("Ball", {30, 3});
+  float lowest = 10;
+  bool rose = false;
+  for (int i = 0; i < 90 && !rose; ++i) {
+    Frames(1);
+    float y = ball->transform->position().y;
+    rose = lowest < 1.2f && y > lowest + 0.5f;
+    lowest = std::min(lowest, y);
+  }
+  EXPECT_TRUE(rose);
 }
 
 // Destroying or deactivating from inside a callback, on either side.

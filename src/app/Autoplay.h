@@ -1,0 +1,36 @@
+#pragma once
+// The game's built-in player (--autoplay): it presses play on the main page, taps by a simple
+// policy on the live state of the ball and the next basket, and starts again when a run ends.
+// It drives the game only through the touch input and the buttons a player would use, so it
+// doubles as the demo, the soak driver and the benchmark driver.
+#include <string>
+#include <vector>
+
+namespace zorbly {
+
+class Autoplay {
+ public:
+  // Once before every frame. Touches it makes reach the game in that frame.
+  void Step();
+
+  const std::vector<int>& scores() const { return scores_; }  // one per finished run
+  int taps() const { return taps_; }
+
+ private:
+  void OnMenu(int page);
+  void Play();
+  void RunEnded(int score);
+
+  int page_ = -1;
+  int framesOnPage_ = 0;
+  int framesSinceTap_ = 1000;
+  bool inRun_ = false;
+  bool sawAlive_ = false;
+  int framesDead_ = 0;
+  int restingFrames_ = 0;
+  int taps_ = 0;
+  std::vector<int> scores_;
+  std::string lastError_;
+};
+
+}  // namespace zorbly

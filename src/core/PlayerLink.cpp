@@ -1,0 +1,65 @@
+#include "core/PlayerLink.h"
+
+#include "core/GameManager.h"
+#include "player/PlayerManager.h"
+#include "profile/UserData.h"
+
+namespace zorbly::player_link {
+
+void Keep(GameManager* gm, PlayerManager* pm) {
+  if (gm) gm->playerManager = Ref<PlayerManager>(pm);
+}
+
+PlayerManager* Current() {
+  GameManager* gm = GameManager::Instance();
+  return gm ? gm->playerManager.get() : nullptr;
+}
+
+std::string CurrentSkinName() {
+  PlayerManager* pm = Current();
+  if (!pm) return {};
+  int index = pm->currentSkin;
+  if (index < 0 || index >= static_cast<int>(pm->playerSkins.size())) return {};
+  return pm->playerSkins[static_cast<size_t>(index)].name;
+}
+
+PlayerType CurrentPlayerType() {
+  if (PlayerManager* pm = Current()) return pm->currentPlayerType;
+  GameManager* gm = GameManager::Instance();
+  return gm && gm->userData ? gm->userData->CurrentPlayerType() : PlayerType::Default01;
+}
+
+int GetCurrentTries() {
+  if (PlayerManager* pm = Current()) return pm->GetCurrentTries();
+  return 0;
+}
+
+void ResetPlayerFromCheckpoint() {
+  if (PlayerManager* pm = Current()) pm->ResetPlayerFromCheckpoint();
+}
+
+void ExitIdleState() {
+  if (PlayerManager* pm = Current()) pm->ExitIdleState();
+}
+
+void AttachVisualFromMainPage(const LevelInfoPtr& level) {
+  if (PlayerManager* pm = Current(); pm && level) pm->AttachVisualFromMainPage(level);
+}
+
+void EnterTutorialMode() {
+  if (PlayerManager* pm = Current()) pm->EnterTutorialMode();
+}
+
+void ExitTutorialMode() {
+  if (PlayerManager* pm = Current()) pm->ExitTutorialMode();
+}
+
+bool CurrentControllerCanJump() { return false; }
+bool CurrentControllerCanScore() {
+  if (PlayerManager* pm = Current())
+    if (BasePlayer* p = pm->currentPlayer.get()) return p->CanScore();
+  return false;
+}
+float CurrentMaxTime() { return 0; }
+
+}  // namespace zorbly::player_link

@@ -1,0 +1,212 @@
+#include "field/CollisionTrigger.h"
+
+#include "core/EventManager.h"
+#include "core/GameManager.h"
+#include "levels/LayerPrefab.h"
+#include "levels/LevelLoaderManager.h"
+#include "menus/UIManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/io/Log.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/scene/Reflection.h"
+#include "platform/scene/Scene.h"
+#include "platform/services/Device.h"
+#include "platform/time/Time.h"
+#include "player/PlayerManager.h"
+#include "profile/UserData.h"
+#include "services/AudioManager.h"
+
+// The course animations are another piece of the level code; used once they exist.
+#if __has_include("levels/environment/CourseAnimations.h")
+#include "levels/environment/CourseAnimations.h"
+#define ZORBLY_HAVE_COURSE_ANIMATIONS 1
+#endif
+
+namespace zorbly {
+
+namespace {
+const bool registered = RegisterComponent<CollisionTrigger>("CollisionTrigger", [](FieldList<CollisionTrigger>& f) {
+  f.Add("rimSound", &CollisionTrigger::rimSound);
+  f.Add("platformSound", &CollisionTrigger::platformSound);
+  f.Add("trampoulineSound", &CollisionTrigger::trampoulineSound);
+  f.Add("wallSound", &CollisionTrigger::wallSound);
+  f.Add("audioSource", &CollisionTrigger::audioSource);
+  f.Add("doubleTapTimer", &CollisionTrigger::doubleTapTimer);
+  f.Add("timerBound", &CollisionTrigger::timerBound);
+  f.Add("timerFirstTimeBound", &CollisionTrigger::timerFirstTimeBound);
+  f.Add("timesToHide", &CollisionTrigger::timesToHide);
+  f.Add("timesCurrentSession", &CollisionTrigger::timesCurrentSession);
+  f.Add("timerCurrentSessioncounter", &CollisionTrigger::timerCurrentSessioncounter);
+  f.Add("timeLastHitWall", &CollisionTrigger::timeLastHitWall);
+  f.Add("currentTimerBound", &CollisionTrigger::currentTimerBound);
+  f.Add("currenTime", &CollisionTrigger::currenTime);
+});
+const bool registeredButton = RegisterComponent<LevelButton>(
+    "LevelButton", [](FieldList<LevelButton>& f) { f.Add("ObjectsToHide", &LevelButton::ObjectsToHide); });
+
+constexpr double kWallDebounce = 0.05;
+
+const std::string& TagOf(const Collider2D* c) {
+  static const std::string none;
+  return c && c->gameObject ? c->gameObject->tag : none;
+}
+
+bool SoundStoppedByUser(const GameManager& gm) {
+  const AudioManager* a = gm.audioManager.get();
+  return a && a->isSoundStopedByUser;
+}
+}  // namespace
+
+void CollisionTrigger::Awake() { timerCurrentSessioncounter = 0; }
+
+void CollisionTrigger::OnApplicationPause(bool paused) {
+  // A session, for the hint limit, is the time since the game last came to the foreground.
+  if (!paused) timerCurrentSessioncounter = 0;
+}
+
+bool CollisionTrigger::InGameScene() const {
+  Scene* s = gameObject && gameObject->scene() ? gameObject->scene() : Scene::Active();
+  return !s || s->buildIndex == 0;
+}
+
+bool CollisionTrigger::ThreePointRun() const {
+  if (InGameScene()) {
+    GameManager* gm = GameManager::Instance();
+    return gm && gm->currentLevel && gm->currentLevel->currentGameplay == PlayerType::ThreePointLimit;
+  }
+  const LevelInfoPtr& l = LevelLoaderManager::currentLevel;
+  return l && l->currentGameplay == PlayerType::ThreePointLimit;
+}
+
+void CollisionTrigger::Play(const AudioClipPtr& clip) {
+  AudioSource* src = audioSource.get();
+  if (!src || !clip) return;
+  src->clip = clip;
+  src->Play();
+}
+
+void CollisionTrigger::WallEvent() {
+  float now = static_cast<float>(Time::realtimeSinceStartup);
+  if (timeLastHitWall == 0 || now - timeLastHitWall > kWallDebounce) {
+    timeLastHitWall = now;
+    EventManager::Instance().SendOnPlayerHitWall();
+  }
+}
+
+void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
+  const std::string tag = TagOf(c.collider);
+  GameManager* gm = GameManager::Instance();
+  EventManager& ev = EventManager::Instance();
+  // 1. Sounds.
+  if (gm && !SoundStoppedByUser(*gm)) {
+    if (tag == "Rim") {
+      Play(rimSound);
+    } else if (tag == "Wall") {
+      Play(wallSound ? wallSound : platformSound);
+      Log::Info("Collision with wall");
+    } else if (tag == "Platform") {
+      AudioSource* src = audioSource.get();
+      if (!src || !src->isPlaying()) Play(platformSound);
+      Log::Info("Collision with Platform");
+    } else if (tag == "Tramp") {
+      Play(trampoulineSound);
+    } else if (tag == "Chain") {
+      ev.SendOnChainHit();
+    }
+  }
+  // 2. Wall event, debounced on real time.
+  if (gm && tag == "Wall") WallEvent();
+  // 3. Death; the dead flag keeps a second obstacle from killing the ball again.
+  if (tag == "obstacle" && !PlayerManager::isPlayerDead) {
+    ev.SendPlayerDeathEvent();
+    if (gm) {
+      LayerPrefab* layer = c.collider ? c.collider->GetComponentInParent<LayerPrefab>() : nullptr;
+      gm->deathLayer = layer;
+      if (layer) ev.SendPlayerDeathEventA(layer->gameObject->name);
+    }
+  }
+  // 4. The level test scene.
+  if (!InGameScene() && tag == "Wall") {
+    Play(wallSound ? wallSound : platformSound);
+    WallEvent();
+    Log::Info("Collision with wall");
+  }
+}
+
+void CollisionTrigger::OnTriggerEnter2D(Collider2D* zone) {
+  const std::string tag = TagOf(zone);
+  GameManager* gm = GameManager::Instance();
+  EventManager& ev = EventManager::Instance();
+  if (tag == "Finish") {
+    if (gm && gm->UseSwishAnim()) Device::HapticMedium();
+    ev.SendOnFinishLevelEvent();
+  } else if (tag == "Button") {
+    if (LevelButton* b = zone->GetComponent<LevelButton>()) b->OnBallEnter();
+  } else if (tag == "WakeUp" || tag == "WakeUpWithPause" || tag == "LoopAnimation") {
+#ifdef ZORBLY_HAVE_COURSE_ANIMATIONS
+    if (tag == "LoopAnimation") {
+      if (AnimationLoop* a = zone->GetComponent<AnimationLoop>()) a->StartAnim();
+    } else if (AnimationWakeUp* a = zone->GetComponent<AnimationWakeUp>()) {
+      if (tag == "WakeUp") a->OnWakeUp();
+      else a->StartAnim();
+    }
+#endif
+  } else if (tag == "DoubleTap") {
+    doubleTapTimer = 0;
+    bool firstTime = gm && gm->userData && gm->userData->fisrtTimeInDoubleTap;
+    currentTimerBound = firstTime ? timerFirstTimeBound : timerBound;
+  } else if (tag == "ThreePointLimit") {
+    if (ThreePointRun()) {
+      ev.SendOnThreePointLimit(true);
+      currenTime = 0;
+    } else if (InGameScene() && CurrentRunGameplay() == PlayerType::FlappyPlayer) {
+      // The flappy controller's inside flag goes here once that controller exists.
+    }
+  }
+}
+
+void CollisionTrigger::OnTriggerStay2D(Collider2D* zone) {
+  const std::string& tag = TagOf(zone);
+  GameManager* gm = GameManager::Instance();
+  if (tag == "DoubleTap") {
+    UserData* profile = gm ? gm->userData.get() : nullptr;
+    if (!profile || profile->doubleTapTimesViewed >= timesToHide || timerCurrentSessioncounter >= timesCurrentSession)
+      return;
+    doubleTapTimer += Time::fixedDeltaTime;
+    if (doubleTapTimer >= static_cast<float>(currentTimerBound)) {
+      if (profile->fisrtTimeInDoubleTap) profile->SetFisrtTimeInDoubleTap(false);
+      ++timerCurrentSessioncounter;
+      if (UIManager* ui = UIManager::Instance()) ui->DisplayHint();
+      // Once per zone.
+      Destroy(zone->gameObject);
+    }
+  } else if (tag == "ThreePointLimit") {
+    if (gm && gm->currentLevel && gm->currentLevel->currentGameplay == PlayerType::ThreePointLimit)
+      currenTime += Time::fixedDeltaTime;
+  }
+}
+
+void CollisionTrigger::OnTriggerExit2D(Collider2D* zone) {
+  const std::string tag = TagOf(zone);
+  if (tag == "WakeUpWithPause") {
+#ifdef ZORBLY_HAVE_COURSE_ANIMATIONS
+    if (AnimationWakeUp* a = zone->GetComponent<AnimationWakeUp>()) a->StopAnim();
+#endif
+  } else if (tag == "ThreePointLimit") {
+    if (ThreePointRun()) {
+      EventManager::Instance().SendOnThreePointLimit(false);
+      currenTime = 0;
+    } else if (InGameScene() && CurrentRunGameplay() == PlayerType::FlappyPlayer) {
+      // The flappy controller's inside flag goes here once that controller exists.
+    }
+  }
+}
+
+void LevelButton::OnBallEnter() {
+  for (auto& r : ObjectsToHide)
+    if (GameObject* g = r.get()) Destroy(g);
+  Destroy(gameObject);
+}
+
+}  // namespace zorbly

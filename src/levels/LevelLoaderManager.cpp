@@ -1,0 +1,74 @@
+#include "levels/LevelLoaderManager.h"
+
+#include "core/EventManager.h"
+#include "levels/LevelLoader.h"
+#include "platform/io/Log.h"
+#include "player/PlayerManager.h"
+
+namespace zorbly {
+
+namespace {
+const bool registered = RegisterComponent<LevelLoaderManager>("LevelLoaderManager", [](FieldList<LevelLoaderManager>& f) {
+  f.Add("level", &LevelLoaderManager::level);
+  f.Add("topToBottom", &LevelLoaderManager::topToBottom);
+  f.Add("playerManager", &LevelLoaderManager::playerManager);
+  f.Add("debugWorld", &LevelLoaderManager::debugWorld);
+  f.Add("debugGameModes", &LevelLoaderManager::debugGameModes);
+  f.Add("debugPlayerStructure", &LevelLoaderManager::debugPlayerStructure);
+  f.Add("levelLoader", &LevelLoaderManager::levelLoader);
+  f.Method("ResetLevel", &LevelLoaderManager::ResetLevel);
+  f.Method("OnChangeCharacterStandard", &LevelLoaderManager::OnChangeCharacterStandard);
+});
+}  // namespace
+
+void LevelLoaderManager::Awake() {
+  if (levelOverride) level = *levelOverride;
+  if (playerTypeOverride) debugGameModes = *playerTypeOverride;
+  EventManager::Instance().onPlayerDeath.Add(this, &LevelLoaderManager::OnPlayerDie);
+}
+
+void LevelLoaderManager::OnDestroy() {
+  EventManager::Instance().onPlayerDeath.Remove(this, &LevelLoaderManager::OnPlayerDie);
+}
+
+void LevelLoaderManager::Start() {
+  currentLevel = std::make_shared<LevelInfo>(debugWorld, debugGameModes, debugPlayerStructure, level, false, false,
+                                             false, 0, 0, 0, topToBottom);
+  if (LevelLoader* loader = levelLoader.get()) {
+    loader->Clear();
+    loader->LoadLevel(level, topToBottom, 0, true, nullptr);
+  }
+  PlayerManager* pm = playerManager.get();
+  if (!pm) {
+    Log::Error("LevelLoaderManager: no player manager; the test run does not start");
+    return;
+  }
+  // The manager sets itself up on its own first frame; the run starts after that.
+  if (pm->started()) pm->OnStartGame(currentLevel, false);
+  else StartRoutine(StartWhenReady());
+}
+
+Routine LevelLoaderManager::StartWhenReady() {
+  co_await WaitUntil([this] { return !playerManager || playerManager->started(); });
+  if (PlayerManager* pm = playerManager.get()) pm->OnStartGame(currentLevel, false);
+}
+
+void LevelLoaderManager::ResetLevel() {
+  if (!currentLevel) return;
+  currentLevel->world = debugWorld;
+  currentLevel->currentGameplay = debugGameModes;
+  currentLevel->visual = debugPlayerStructure;
+  if (PlayerManager* pm = playerManager.get()) pm->OnStartGame(currentLevel, false);
+}
+
+void LevelLoaderManager::OnChangeCharacterStandard() {
+  if (!currentLevel) return;
+  currentLevel->visual = PlayerVisuals::OneBall;
+  ResetLevel();
+}
+
+void LevelLoaderManager::OnPlayerDie() {
+  if (currentLevel) currentLevel->OnFinish();
+}
+
+}  // namespace zorbly

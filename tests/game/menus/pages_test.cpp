@@ -1,0 +1,266 @@
+// The pages of a run on the shipped main scene: the loading countdown, the main page, the
+// in-game page (score, new best, perfect badge, pause) and the tutorial's three sub-pages.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../core/spine_test_support.h"
+#include "core/GameManager.h"
+#include "menus/InGamePage.h"
+#include "menus/MainPage.h"
+#include "menus/ScoreAnimation.h"
+#include "menus/TutorialPage.h"
+#include "menus/UIManager.h"
+#include "platform/anim/Animation.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UI.h"
+#include "profile/UserData.h"
+
+namespace zorbly {
+namespace {
+
+class PagesTest : public testing::SpineTest {
+ protected:
+  // One launch of the game: the main scene on the store as it is.
+  void Launch() {
+    NewScene();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(LoadSceneAsset(*scene, "main", &errors)) << (errors.empty() ? "" : errors[0]);
+    gm = GameManager::Instance();
+    ui = UIManager::Instance();
+    ASSERT_TRUE(gm && ui);
+    Frames(1);
+  }
+  // Waits out the loading screen.
+  void ToMainPage() {
+    for (int i = 0; i < 700 && Page() != MenuPages::MainPage; ++i) Frames(1);
+    ASSERT_EQ(Page(), MenuPages::MainPage);
+  }
+  MenuPages Page() const { return static_cast<MenuPages>(ui->currentPageIndex); }
+  void Press(const std::string& name) {
+    std::string error;
+    ASSERT_TRUE(UI::PressButton(name, &error)) << error;
+    Frames(2);
+  }
+  GameObject* Obj(const std::string& path) const { return scene->Find("/Canvas/UIManager/" + path); }
+  bool Shown(const std::string& path) const {
+    GameObject* g = Obj(path);
+    return g && g->activeInHierarchy();
+  }
+  std::string TextAt(const std::string& path) const {
+    GameObject* g = Obj(path);
+    Text* t = g ? g->GetComponent<Text>() : nullptr;
+    return t ? t->text : "<no text>";
+  }
+  InGamePage* InGame() const { return Obj("InGamePage")->GetComponent<InGamePage>(); }
+
+  GameManager* gm = nullptr;
+  UIManager* ui = nullptr;
+};
+
+TEST_F(PagesTest, TheLoadingScreenCountsEightSecondsOnTheFirstLaunchAndFourAfterwards) {
+  for (int seconds : {8, 4}) {
+    SCOPED_TRACE(seconds);
+    Launch();
+    EXPECT_EQ(Page(), MenuPages::LoadingScreen);
+    EXPECT_TRUE(Shown("LoadingScreen/Content"));
+    Frames(1);
+    EXPECT_EQ(TextAt("LoadingScreen/Content/CounterBadge/Counter"), std::to_string(seconds));
+    Frames(seconds * 60 - 8);
+    EXPECT_EQ(Page(), MenuPages::LoadingScreen);
+    EXPECT_EQ(TextAt("LoadingScreen/Content/CounterBadge/Counter"), "0");
+    Frames(10);
+    EXPECT_EQ(Page(), MenuPages::MainPage);
+    EXPECT_FALSE(Shown("LoadingScreen/Content"));
+    EXPECT_TRUE(Shown("MainPage/Content/PlayButton"));
+  }
+}
+
+TEST_F(PagesTest, PauseStopsTimeAndResumeRestoresIt) {
+  Launch();
+  ToMainPage();
+  Press("PlayButton");  // a new profile has the tutorial marked as played
+  ASSERT_EQ(Page(), MenuPages::InGamePage);
+  ASSERT_TRUE(gm->currentLevel);
+  EXPECT_EQ(gm->currentLevel, gm->MainEndlessLevel);
+  Press("PauseButton");
+  EXPECT_TRUE(Shown("InGamePage/Content/PausePage"));
+  EXPECT_EQ(Time::timeScale, 0);
+  double t = Time::time;
+  Frames(30);
+  EXPECT_EQ(Time::time, t);
+  Press("ResumeButton");
+  EXPECT_FALSE(Shown("InGamePage/Content/PausePage"));
+  EXPECT_EQ(Time::timeScale, 1);
+
+  // The application going to the background pauses too, and coming back leaves it paused.
+  Engine::Instance().QueueApplicationPause(true);
+  Frames(1);
+  Engine::Instance().QueueApplicationPause(false);
+  Frames(1);
+  EXPECT_TRUE(Shown("InGamePage/Content/PausePage"));
+  EXPECT_EQ(Time::timeScale, 0);
+  Press("ResumeButton");
+  EXPECT_EQ(Time::timeScale, 1);
+}
+
+TEST_F(PagesTest, ScoreLabelShowsNewBestOnlyOnEndlessRunsAndThePerfectBadgeForAWhile) {
+  Launch();
+  ToMainPage();
+  for (bool endless : {true, false}) {
+    SCOPED_TRACE(endless);
+    auto level = std::make_shared<LevelInfo>(World::Normal, PlayerType::Default01, PlayerVisuals::OneBall, "L", endless,
+                                             false, false, 1, 0, 5, true);
+    EventManager::Instance().SendOnStartGameEvent(level, true);
+    ui->ChangePage(MenuPages::InGamePage);
+    ASSERT_EQ(Page(), MenuPages::InGamePage);
+    InGamePage* page = InGame();
+    Text* score = page->uiScore.get();
+    ASSERT_TRUE(score);
+    EXPECT_EQ(score->text, "0");
+    Color normal = score->color;
+    for (int i = 1; i <= 5; ++i) EventManager::Instance().SendPlayerCoinEvent(1);
+    EXPECT_EQ(score->text, "5");
+    EXPECT_FALSE(Shown("InGamePage/Content/BestBadge"));
+    EventManager::Instance().SendPlayerCoinEvent(1);
+    EXPECT_EQ(Shown("InGamePage/Content/BestBadge"), endless);
+    EventManager::Instance().SendPlayerCoinEvent(1);
+    EXPECT_FALSE(Shown("InGamePage/Content/BestBadge"));
+    EXPECT_EQ(score->color == normal, !endless);  // the new-best colour stays for the run
+    EXPECT_EQ(TextAt("InGamePage/Content/CoinsPill/Coins"), std::to_string(gm->totalCoins + gm->levelCollectCoins));
+
+    GameObject* badge = page->perfect->gameObject;
+    EventManager::Instance().SendPlayerCoinEvent(2);
+    EXPECT_EQ(score->text, "9");
+    EXPECT_TRUE(badge->activeInHierarchy());
+    Frames(80);
+    EXPECT_TRUE(badge->activeInHierarchy());
+    Frames(15);  // 1.5 s of game time
+    EXPECT_FALSE(badge->activeInHierarchy());
+    ui->ChangePage(MenuPages::MainPage);
+  }
+}
+
+TEST_F(PagesTest, TheInGamePageListensOnlyWhileShown) {
+  Launch();
+  ToMainPage();
+  Press("PlayButton");
+  ui->ChangePage(MenuPages::InGamePage);  // shown again without a hide: still one handler
+  InGamePage* page = InGame();
+  Text* score = page->uiScore.get();
+  EventManager::Instance().SendPlayerCoinEvent(1);
+  EXPECT_EQ(score->text, "1");
+  ui->ChangePage(MenuPages::MainPage);
+  EventManager::Instance().SendPlayerCoinEvent(1);
+  EXPECT_EQ(score->text, "1");
+  EXPECT_EQ(gm->ActualScore(), 2);
+}
+
+TEST_F(PagesTest, ScoreAnimationCountsUpStepByStep) {
+  GameObject* g = scene->CreateGameObject("Label");
+  Text* text = g->AddComponent<Text>();
+  ScoreAnimation* anim = g->AddComponent<ScoreAnimation>();
+  anim->scoreText = Ref<Text>(text);
+  text->text = "x";
+  anim->IncreaseScore(7, 7);
+  anim->IncreaseScore(8, 7);
+  EXPECT_EQ(text->text, "x");
+  EXPECT_FALSE(anim->counting());
+
+  anim->IncreaseScore(0, 3);
+  std::vector<std::string> seen{text->text};
+  for (int i = 0; i < 60 && anim->counting(); ++i) {
+    Frames(1);
+    if (seen.back() != text->text) seen.push_back(text->text);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"0", "1", "2", "3"}));
+  EXPECT_FALSE(anim->counting());
+
+  // A new count replaces the one running.
+  anim->IncreaseScore(10, 40);
+  Frames(2);
+  anim->IncreaseScore(100, 101);
+  EXPECT_EQ(text->text, "100");
+  Frames(20);
+  EXPECT_EQ(text->text, "101");
+}
+
+TEST_F(PagesTest, TheTutorialFramesTheFirstRun) {
+  Launch();  // creates the profile
+  Prefs().SetString("PlayedTutorial", "False");
+  Launch();
+  ToMainPage();
+  Press("PlayButton");
+  EXPECT_EQ(Page(), MenuPages::TutorialPage);
+  EXPECT_FALSE(gm->currentLevel);  // nothing was started
+  EXPECT_FALSE(gm->FromGame);
+  EXPECT_TRUE(Shown("TutorialPage/Content/FirstPage"));
+  EXPECT_FALSE(Shown("TutorialPage/Content/LosePage"));
+
+  Press("TutorialPlayButton");
+  ASSERT_TRUE(gm->currentLevel);
+  EXPECT_EQ(gm->currentLevel->level, "TutorialLevel");
+  EXPECT_FALSE(gm->currentLevel->isendless);
+  EXPECT_TRUE(gm->fromTutorial);
+  EXPECT_EQ(Page(), MenuPages::InGamePage);
+  EXPECT_TRUE(Shown("InGamePage/Content/Tutorial/TutorialButton"));
+  Press("TutorialButton");
+  EXPECT_FALSE(Shown("InGamePage/Content/Tutorial"));
+
+  // Lost: the lose page with score and coins; playing again shows no overlay.
+  EventManager::Instance().SendPlayerCoinEvent(2);
+  gm->GameOver();
+  EXPECT_EQ(Page(), MenuPages::TutorialPage);
+  EXPECT_TRUE(Shown("TutorialPage/Content/LosePage"));
+  EXPECT_FALSE(Shown("TutorialPage/Content/FirstPage"));
+  EXPECT_EQ(TextAt("TutorialPage/Content/LosePage/Card/ScoreValue"), "2");
+  EXPECT_EQ(TextAt("TutorialPage/Content/LosePage/Card/CoinsRow/Coins"), "6");
+  EXPECT_EQ(gm->playedGames, 0);
+  Press("TutorialPlayButton");
+  EXPECT_EQ(Page(), MenuPages::InGamePage);
+  EXPECT_FALSE(Shown("InGamePage/Content/Tutorial"));
+
+  // Finished: the finish page; its button goes on to the main endless course.
+  EventManager::Instance().SendOnFinishLevelEvent();
+  EXPECT_EQ(Page(), MenuPages::TutorialPage);
+  EXPECT_TRUE(Shown("TutorialPage/Content/WinPage"));
+  EXPECT_EQ(Prefs().GetString("PlayedTutorial"), "True");
+  EXPECT_FALSE(gm->fromTutorial);
+  Press("TutorialContinueButton");
+  EXPECT_EQ(gm->currentLevel, gm->MainEndlessLevel);
+  EXPECT_EQ(Page(), MenuPages::InGamePage);
+}
+
+TEST_F(PagesTest, MainPageShowsBestScoreShareOnOddLaunchesAndReportsButtons) {
+  struct Case {
+    int logins, best, games;
+    bool share, levelsPulse;
+  };
+  Launch();
+  for (Case c : {Case{4, 17, 15, false, false}, Case{5, 1, 15, true, false}, Case{6, 1, 15, false, true},
+                 Case{6, 1, 14, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.logins << " logins, best " << c.best << ", " << c.games << " games");
+    Prefs().SetInt("TotalLogin", c.logins - 1);  // the load counts this launch
+    Prefs().SetInt("MaxScore", c.best);
+    Prefs().SetInt("TotalGamesPlayed", c.games);
+    Launch();
+    ToMainPage();
+    EXPECT_EQ(gm->userData->totalLogin, c.logins);
+    EXPECT_EQ(Shown("MainPage/Content/ShareButton"), c.share);
+    EXPECT_EQ(TextAt("MainPage/Content/BestScorePill/BestScore"), "Best Score: " + std::to_string(c.best));
+    EXPECT_EQ(Obj("MainPage/Content/BottomBar/LevelsButton")->GetComponent<Animation>()->isPlaying(), c.levelsPulse);
+  }
+  Analytics().Clear();
+  Press("LevelsButton");
+  EXPECT_EQ(Page(), MenuPages::LevelSelectorPage);
+  ASSERT_EQ(Count(Analytics(), "qelvo.ButtonPressed"), 1);
+  EXPECT_EQ(Analytics().Records()[0].params[0].value, ParamValue(std::string("Levels")));
+  Press("BackButton");
+  EXPECT_EQ(Page(), MenuPages::MainPage);
+}
+
+}  // namespace
+}  // namespace zorbly
