@@ -1,6 +1,7 @@
 // The game's own frames on the main endless course, played by the built-in player: the whole
 // program is started as `zorbly --headless --autoplay` would start it.
-//   BM_GameFrame      one frame without drawing (the game's logic, physics, UI and audio),
+//   BM_GameFrame      one frame without drawing (the game's logic, physics, UI and audio;
+//                     the built-in player's own planning is left out of the timing),
 //                     with the median, the 99th percentile and the physics step's share;
 //   BM_RenderedFrame  drawing one frame of that game at 750 x 1334 with the software renderer.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "app/Autoplay.h"
 #include "menus/UIManager.h"
 #include "core/GameEnums.h"
 #include "platform/io/Log.h"
@@ -35,17 +37,32 @@ double Percentile(std::vector<double> v, double q) {
   return v[i];
 }
 
+// The built-in player drives the game from outside the timed frame.
+Autoplay& Player() {
+  static Autoplay player;
+  return player;
+}
+
+// One frame of the game with the player's taps, timing only the game's own frame.
+bool GameFrame(double* micros = nullptr) {
+  Player().Step();
+  auto t0 = Clock::now();
+  Engine::Instance().Frame();
+  if (micros) *micros = Micros(Clock::now() - t0);
+  return !Engine::Instance().quitRequested();
+}
+
 // Starts the game headless with the built-in player and runs it until a run is under way.
 bool StartGame(const std::string& dataDir) {
   std::filesystem::remove_all(dataDir);
   std::string assets = ZORBLY_SOURCE_DIR "/assets";
-  std::vector<std::string> args = {"zorbly", "--headless", "--autoplay", "--seed", "9", "--seconds", "100000",
+  std::vector<std::string> args = {"zorbly", "--headless", "--seed", "9", "--seconds", "100000",
                                    "--data-dir", dataDir, "--assets", assets};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   if (StartApp(static_cast<int>(argv.size()), argv.data()) != -1) return false;
   for (int i = 0; i < 3000; ++i) {
-    if (!AppFrame()) return false;
+    if (!GameFrame()) return false;
     UIManager* ui = UIManager::Instance();
     if (ui && ui->currentPageIndex == static_cast<int>(MenuPages::InGamePage) && i > 60) return true;
   }
@@ -73,12 +90,12 @@ void BM_GameFrame(benchmark::State& state) {
   physicsPerFrame.reserve(200000);
   for (auto _ : state) {
     physics = {};
-    auto t0 = Clock::now();
-    if (!AppFrame()) {
+    double us = 0;
+    if (!GameFrame(&us)) {
       state.SkipWithError("the game stopped");
       break;
     }
-    frames.push_back(Micros(Clock::now() - t0));
+    frames.push_back(us);
     physicsPerFrame.push_back(Micros(physics));
   }
   Engine::Instance().RemoveHook(hook);
@@ -105,7 +122,7 @@ void BM_RenderedFrame(benchmark::State& state) {
   std::vector<double> draws;
   for (auto _ : state) {
     state.PauseTiming();
-    bool on = AppFrame();  // the game moves on between draws, as it does when played
+    bool on = GameFrame();  // the game moves on between draws, as it does when played
     state.ResumeTiming();
     if (!on) {
       state.SkipWithError("the game stopped");

@@ -20,6 +20,7 @@
 #include "platform/io/Random.h"
 #include "platform/io/Resources.h"
 #include "platform/render/Sprite.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneLoader.h"
@@ -92,6 +93,9 @@ void BM_InstantiateLayer(benchmark::State& state, int index) {
         if (l) c.scene->DestroyImmediate(l->gameObject);
       c.loader->instantiatedObjects.clear();
       c.loader->bottomPosition = 0;
+      // A physics step, as every game frame has: Box2D only forgets the proxies of destroyed
+      // bodies in a step, and without one each later destruction searches a growing list.
+      Physics2D::Simulate(1.0f / 60.0f);
       state.ResumeTiming();
     }
   }
@@ -116,6 +120,9 @@ void BM_StreamingStep(benchmark::State& state) {
     c.ball->SetPosition(Vector3(0, y, 0));
     c.loader->CheckLayersToInstantiate();
     c.scene->FlushDestroyed();
+    state.PauseTiming();
+    Physics2D::Simulate(1.0f / 60.0f);  // the rest of the frame, as in the game
+    state.ResumeTiming();
   }
   state.counters["live_layers"] = static_cast<double>(c.loader->instantiatedObjects.size());
 }

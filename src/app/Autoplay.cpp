@@ -1,7 +1,9 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "core/GameEnums.h"
@@ -14,6 +16,7 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/time/Time.h"
 #include "platform/ui/UI.h"
 #include "player/DefaultPlayer.h"
 #include "player/PlayerManager.h"
@@ -25,23 +28,73 @@ constexpr int kMenuDelayFrames = 40;      // let a page finish its show clip bef
 constexpr int kMinFramesBetweenTaps = 9;  // a player's thumb cannot tap every frame
 constexpr int kGiveUpDeadFrames = 6 * 60; // a dead ball with no way on: go back to the menu
 constexpr float kWallX = 3.9f;            // where the ball's centre bounces off the side walls
-constexpr float kAligned = 0.3f;          // close enough to drop through a hoop cleanly
 
-// Where a ball thrown from p with velocity v under gravity g (< 0) crosses height y on the way
-// down, bouncing off the side walls as mirrors. False when it never comes down to y.
-bool CrossingX(Vector2 p, Vector2 v, float g, float y, float& x) {
-  float c = p.y - y;
-  float disc = v.y * v.y - 2.0f * g * c;
-  if (g >= 0 || disc < 0) return false;
-  float t = (-v.y - std::sqrt(disc)) / g;
-  if (t < 0) return false;
-  float raw = p.x + v.x * t;
-  // Fold the straight path back into [-kWallX, kWallX].
-  float span = 4.0f * kWallX;
-  float m = std::fmod(raw + kWallX, span);
-  if (m < 0) m += span;
-  x = m <= 2.0f * kWallX ? m - kWallX : 3.0f * kWallX - m;
-  return true;
+constexpr float kWallBounce = 0.35f;     // share of the sideways speed a wall gives back
+constexpr float kMaxFall = 20;            // the controller's speed cap, as a falling speed
+constexpr float kStep = 1.0f / 60.0f;
+
+// The ball's flight, worked out in closed form so a plan of taps costs next to nothing: the
+// height under gravity g (< 0) with the fall capped at kMaxFall, the side motion bouncing
+// softly off the side walls.
+struct Flight {
+  Vector2 p, v;
+  float g;
+
+  Flight After(float t) const {
+    Flight f = *this;
+    // Height.
+    float tCap = v.y > -kMaxFall ? (-kMaxFall - v.y) / g : 0;
+    if (t <= tCap) {
+      f.p.y = p.y + v.y * t + 0.5f * g * t * t;
+      f.v.y = v.y + g * t;
+    } else {
+      f.p.y = p.y + v.y * tCap + 0.5f * g * tCap * tCap - kMaxFall * (t - tCap);
+      f.v.y = -kMaxFall;
+    }
+    // Side.
+    float x = p.x, vx = v.x, left = t;
+    for (int bounce = 0; bounce < 4 && left > 0; ++bounce) {
+      float wall = vx > 0 ? kWallX : -kWallX;
+      float toWall = vx != 0 ? (wall - x) / vx : left + 1;
+      if (toWall >= left) {
+        x += vx * left;
+        left = 0;
+      } else {
+        x = wall;
+        vx = -vx * kWallBounce;
+        left -= toWall;
+      }
+    }
+    f.p.x = std::clamp(x, -kWallX, kWallX);
+    f.v.x = vx;
+    return f;
+  }
+
+  // Time until the ball comes down through height y, or a negative number when it does not.
+  float TimeDownTo(float y) const {
+    float c = p.y - y;
+    float disc = v.y * v.y - 2.0f * g * c;
+    if (disc < 0) return -1;
+    float t = (-v.y - std::sqrt(disc)) / g;
+    float tCap = v.y > -kMaxFall ? (-kMaxFall - v.y) / g : 0;
+    if (t <= tCap) return t;
+    // Past the cap the fall is straight.
+    Flight atCap = After(tCap);
+    return atCap.p.y < y ? t : tCap + (atCap.p.y - y) / kMaxFall;
+  }
+};
+
+// True while the ball is in or just under the hoop of a live basket: a tap then would throw
+// it back up through the hoop before the pass has counted.
+bool InHoop(Vector2 ball) {
+  Scene* scene = Scene::Active();
+  if (!scene) return false;
+  for (BasketScript* b : scene->FindObjectsOfType<BasketScript>()) {
+    if (!b->gameObject->activeInHierarchy() || !b->enabled()) continue;
+    Vector3 at = b->transform()->position();
+    if (std::fabs(ball.x - at.x) < 1.1f && ball.y < at.y + 0.2f && ball.y > at.y - 1.4f) return true;
+  }
+  return false;
 }
 
 // The next live, upright basket below the ball (the courses grow downward).
@@ -132,6 +185,8 @@ void Autoplay::Play() {
     if (framesDead_ == kGiveUpDeadFrames) UIManager::Instance()->ChangePage(MenuPages::MainPage);
     return;
   }
+  // Paused by the player (or a script): leave the pause page alone.
+  if (Time::timeScale == 0) return;
   inRun_ = true;
   sawAlive_ = true;
   framesDead_ = 0;
@@ -151,43 +206,68 @@ void Autoplay::Play() {
   // The velocity a tap would give: the motion is zeroed, then the impulse goes to the next side.
   int side = dp ? (dp->normalTap ? -dp->modifier : (dp->lastPosition.x > p.x ? 1 : -1)) : 1;
   float push = dp ? dp->pushForce : 0, sideways = dp ? dp->degree : 0;
-  Vector2 vTap{sideways * side / mass, push / mass};
   float gPlay = dp ? Physics2D::gravity.y * dp->ingameGravityScale : g;
   if (g >= 0) g = gPlay;
 
+  // Taps that get the ball nowhere (wedged against a ramp or a wall): hold off for a moment
+  // and let it roll.
+  if (p.y < lowest_ - 0.5f) {
+    lowest_ = p.y;
+    framesSinceProgress_ = 0;
+  } else if (++framesSinceProgress_ > 180) {
+    holdFrames_ = 75;
+    framesSinceProgress_ = 0;
+    lowest_ = p.y;
+  }
+  if (holdFrames_ > 0) {
+    --holdFrames_;
+    return;
+  }
   // Resting on a ledge: nothing will happen until the ball is tapped off it.
   restingFrames_ = v.magnitude() < 0.05f ? restingFrames_ + 1 : 0;
   bool tap = restingFrames_ > 30;
-  if (BasketScript* basket = NextBasket(p)) {
+  if (InHoop(p)) {
+    tap = false;  // let the pass finish
+  } else if (BasketScript* basket = NextBasket(p)) {
     Vector3 b = basket->transform()->position();
-    // Plan the next tap: now, in k frames, or not before the ball reaches the hoop. Each
-    // candidate is judged by how far from the hoop's centre the ball then comes down.
+    // Plan the next one or two taps (each goes to the other side): now, in k frames, or none
+    // before the hoop. A plan is judged by how far from the hoop's centre the ball comes down
+    // through it; a tap is only made while the ball is still above the hoop.
     const float inf = std::numeric_limits<float>::infinity();
-    float xNo = 0;
-    float best = CrossingX(p, v, g, b.y, xNo) ? std::fabs(xNo - b.x) : inf;
+    Flight now{p, v, g};
+    auto miss = [&](const Flight& f) {
+      float t = f.TimeDownTo(b.y);
+      return t < 0 ? inf : std::fabs(f.After(t).p.x - b.x);
+    };
+    auto tapped = [&](const Flight& f, int s) { return Flight{f.p, {sideways * s / mass, push / mass}, gPlay}; };
+    float best = miss(now);
     int bestK = -1;  // -1: no tap before the hoop
-    const float dt = 1.0f / 60.0f;
-    for (int k = 0; k <= 45; k += 3) {
-      float t = k * dt;
-      Vector2 at{p.x + v.x * t, p.y + v.y * t + 0.5f * g * t * t};
-      if (at.y < b.y + 0.6f && k > 0) break;  // by then the ball is at the hoop or past it
-      float x = 0;
-      if (!CrossingX(at, vTap, gPlay, b.y, x)) continue;
-      // A later tap is worth waiting for only when it is clearly better.
-      float err = std::fabs(x - b.x) + 0.02f * static_cast<float>(k);
+    for (int k1 = 0; k1 <= 45; k1 += 2) {
+      Flight before = now.After(k1 * kStep);
+      if (before.p.y < b.y + 0.3f) break;
+      Flight one = tapped(before, side);
+      float cost = 0.01f * static_cast<float>(k1);  // sooner is simpler
+      float err = miss(one) + cost;
+      for (int k2 = 6; k2 <= 60 && err > 0.05f; k2 += 2) {
+        Flight mid = one.After(k2 * kStep);
+        if (mid.p.y < b.y + 0.3f) break;
+        err = std::min(err, miss(tapped(mid, -side)) + cost + 0.005f * static_cast<float>(k2));
+      }
       if (err < best) {
         best = err;
-        bestK = k;
+        bestK = k1;
       }
     }
+    if (std::getenv("ZORBLY_AUTOPLAY_TRACE"))
+      std::fprintf(stderr, "ball %.2f %.2f v %.2f %.2f basket %.2f %.2f best %.2f k %d side %d\n", p.x, p.y, v.x, v.y, b.x,
+                   b.y, best, bestK, side);
     if (bestK == 0) tap = true;
-    // Too low to reach the hoop from above without a lift: go round again.
-    if (bestK == -1 && best == inf && p.y - b.y < 0.9f && v.y < 0) tap = true;
+    // Nothing brings it down through the hoop from here: lift it and try again.
+    if (best == inf && p.y - b.y < 0.9f && v.y < 0) tap = true;
   } else {
     // Nothing to aim at yet: keep the fall gentle until the course ahead appears.
-    tap = tap || v.y < -7.0f;
+    tap = tap || v.y < -9.0f;
   }
-  if (v.y < -14.0f) tap = true;  // never let it plummet
   if (!tap) return;
   TapScreen();
   framesSinceTap_ = 0;
@@ -196,6 +276,8 @@ void Autoplay::Play() {
 
 void Autoplay::RunEnded(int score) {
   inRun_ = false;
+  lowest_ = std::numeric_limits<float>::infinity();
+  framesSinceProgress_ = holdFrames_ = 0;
   sawAlive_ = false;
   framesDead_ = 0;
   scores_.push_back(score);

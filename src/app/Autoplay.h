@@ -28,6 +28,9 @@ class Autoplay {
   bool sawAlive_ = false;
   int framesDead_ = 0;
   int restingFrames_ = 0;
+  float lowest_ = 1e30f;          // the lowest the ball has been in this run
+  int framesSinceProgress_ = 0;   // frames since it last got lower
+  int holdFrames_ = 0;            // frames left without tapping
   int taps_ = 0;
   std::vector<int> scores_;
   std::string lastError_;

@@ -379,6 +379,21 @@ void RunFillGradientRect(float x0, float y0, float x1, float y1, Color tl, Color
   Span(y0, y1, t.cy0, t.cy1, ys, ye);
   if (xs >= xe || ys >= ye) return;
   const bool rowsUniform = tl == tr && bl == br;
+  if (!rowsUniform && tl == bl && tr == br) {
+    // A side-to-side gradient: every row is the same, so one row is worked out and blended
+    // down the rect four pixels at a time.
+    thread_local std::vector<uint32_t> row;
+    const int n = xe - xs;
+    row.resize(static_cast<size_t>(n));
+    const uint32_t pl = Premul(tl), pr = Premul(tr);
+    const float scale = 256.f / (x1 - x0);
+    for (int i = 0; i < n; ++i) {
+      int f = static_cast<int>((xs + i + 0.5f - x0) * scale);
+      row[static_cast<size_t>(i)] = Lerp(pl, pr, static_cast<uint32_t>(std::clamp(f, 0, 256)));
+    }
+    for (int y = ys; y < ye; ++y) BlendRow(Row(y) + xs, row.data(), n);
+    return;
+  }
   for (int y = ys; y < ye; ++y) {
     float v = std::clamp((y + 0.5f - y0) / (y1 - y0), 0.f, 1.f);
     Color left = Color::Lerp(tl, bl, v), right = Color::Lerp(tr, br, v);
@@ -387,10 +402,17 @@ void RunFillGradientRect(float x0, float y0, float x1, float y1, Color tl, Color
       FillRow(d + xs, xe - xs, Premul(left));
       continue;
     }
-    for (int x = xs; x < xe; ++x) {
-      float u = std::clamp((x + 0.5f - x0) / (x1 - x0), 0.f, 1.f);
-      BlendPixel(d[x], Premul(Color::Lerp(left, right, u)));
+    // Across the row in premultiplied fixed point: two conversions a row, not one a pixel.
+    const uint32_t pl = Premul(left), pr = Premul(right);
+    if (pl == pr) {
+      FillRow(d + xs, xe - xs, pl);
+      continue;
     }
+    const float scale = 256.f / (x1 - x0);
+    int32_t f = static_cast<int32_t>((xs + 0.5f - x0) * scale * 65536.f);
+    const int32_t df = static_cast<int32_t>(scale * 65536.f);
+    for (int x = xs; x < xe; ++x, f += df)
+      BlendPixel(d[x], Lerp(pl, pr, static_cast<uint32_t>(std::clamp(f >> 16, 0, 256))));
   }
 }
 
@@ -608,6 +630,7 @@ void RunBlitScaled(const Image& img, float sx, float sy, float sw, float sh, int
   const Tint k = MakeTint(tint);
   if (k.a == 0) return;
   thread_local std::vector<int> cols;
+  thread_local std::vector<uint32_t> row;
   cols.resize(static_cast<size_t>(xe - xs));
   for (int xx = xs; xx < xe; ++xx) {
     int i = xx - x;
@@ -620,12 +643,13 @@ void RunBlitScaled(const Image& img, float sx, float sy, float sw, float sh, int
     if (flipY) j = h - 1 - j;
     int sr = std::clamp(static_cast<int>(std::floor(sy + (j + 0.5f) * sh / h)), 0, img.height - 1);
     const uint32_t* src = img.px.data() + static_cast<size_t>(sr) * img.width;
+    // Gather the stretched row once, then blend it four pixels at a time.
+    const int n = xe - xs;
+    row.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = src[cols[static_cast<size_t>(i)]];
     uint32_t* d = Row(yy) + xs;
-    for (int i = 0; i < xe - xs; ++i) {
-      uint32_t p = src[cols[static_cast<size_t>(i)]];
-      if (!(p >> 24)) continue;
-      BlendPixel(d[i], k.identity ? p : Apply(p, k));
-    }
+    if (k.identity) BlendRow(d, row.data(), n);
+    else BlendRowTinted(d, row.data(), n, k);
   }
 }
 
