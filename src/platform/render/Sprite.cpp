@@ -120,25 +120,134 @@ std::shared_ptr<Sprite> Sprite::Create(std::string name, std::shared_ptr<Texture
 
 namespace {
 
-float SdPolygon(Vector2 p, const std::vector<Vector2>& v) {
-  float d = Vector2::Dot(p - v[0], p - v[0]);
-  float s = 1;
-  for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-    Vector2 e = v[j] - v[i], w = p - v[i];
-    float t = Mathf::Clamp01(Vector2::Dot(w, e) / Vector2::Dot(e, e));
-    Vector2 b = w - e * t;
-    d = std::min(d, Vector2::Dot(b, b));
-    bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-    if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-  }
-  return s * std::sqrt(d);
-}
-
 float SdRoundBox(Vector2 p, Vector2 half, float r) {
   Vector2 q{std::fabs(p.x) - half.x + r, std::fabs(p.y) - half.y + r};
   Vector2 m{std::max(q.x, 0.f), std::max(q.y, 0.f)};
   return m.magnitude() + std::min(std::max(q.x, q.y), 0.f) - r;
 }
+
+// A recipe's shape evaluated at any point: Bake draws a sprite's own shape with it, and layers
+// are drawn with it straight onto their sprite (a layer has no texture of its own, so it costs
+// only the pixels it covers and a rotated layer is never cropped).
+struct LayerShape {
+  SpriteRecipe rc;
+  float hw = 0, hh = 0, R = 0, corner = 0, cs = 1, sn = 0, edge = 1, ring = 0, ow = 0;
+  bool hasOutline = false;
+  std::vector<Vector2> poly;
+  std::vector<Vector2> edges;      // poly[j] - poly[i] for each edge i (j = i - 1)
+  std::vector<float> invEdgeLen2;  // 1 / |edge|^2, so the distance needs no division per pixel
+
+  // Signed distance to the polygon, with the divisions taken out of the per-pixel loop.
+  float SdPoly(Vector2 p) const {
+    float d = Vector2::Dot(p - poly[0], p - poly[0]);
+    float sgn = 1;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i, ++i) {
+      const Vector2 e = edges[i], w = p - poly[i];
+      const float t = Mathf::Clamp01(Vector2::Dot(w, e) * invEdgeLen2[i]);
+      const Vector2 b = w - e * t;
+      d = std::min(d, Vector2::Dot(b, b));
+      const bool c1 = p.y >= poly[i].y, c2 = p.y<poly[j].y, c3 = e.x * w.y> e.y * w.x;
+      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sgn = -sgn;
+    }
+    return sgn * std::sqrt(d);
+  }
+
+  bool Init(const SpriteRecipe& r) {
+    rc = r;
+    if (rc.width <= 0 || rc.height <= 0 || rc.width > 4096 || rc.height > 4096) return false;
+    hw = rc.width * 0.5f - rc.padding;
+    hh = rc.height * 0.5f - rc.padding;
+    R = std::min(hw, hh);
+    if (R <= 0) return false;
+    corner = rc.radius > 0 ? std::min(rc.radius, R) : R * 0.5f;
+    if (rc.shape == SpriteShape::Triangle) {
+      poly = {{-hw, -hh}, {hw, -hh}, {0, hh}};
+    } else if (rc.shape == SpriteShape::Star) {
+      int n = std::max(2, rc.points);
+      for (int i = 0; i < n * 2; ++i) {
+        float a = Mathf::PI * 0.5f + Mathf::PI * i / n;
+        float rr = (i % 2 == 0) ? R : R * Mathf::Clamp(rc.innerRatio, 0.05f, 1.f);
+        poly.push_back({std::cos(a) * rr, std::sin(a) * rr});
+      }
+    }
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i, ++i) {
+      edges.push_back(poly[j] - poly[i]);
+      const float l2 = Vector2::Dot(edges.back(), edges.back());
+      invEdgeLen2.push_back(l2 > 0 ? 1 / l2 : 0);
+    }
+    cs = std::cos(-rc.rotation * Mathf::Deg2Rad);
+    sn = std::sin(-rc.rotation * Mathf::Deg2Rad);
+    edge = 1.f + std::max(0.f, rc.softness);
+    ring = rc.thickness > 0 ? rc.thickness : R * 0.25f;
+    ow = std::max(0.f, rc.outlineWidth);
+    hasOutline = ow > 0 && rc.outline.a > 0;
+    return true;
+  }
+  // Half extents of the rotated shape, with room for its edge ramp.
+  Vector2 Reach() const {
+    float c = std::fabs(cs), s = std::fabs(sn);
+    return {hw * c + hh * s + edge + 1, hw * s + hh * c + edge + 1};
+  }
+  // The fill and outline shares at p0 (pixels from the shape's centre, y up) and the shape's
+  // coverage there, before they are mixed.
+  void Mix(Vector2 p0, float& fa, float& oa, float& cov) const {
+    Vector2 p{p0.x * cs - p0.y * sn, p0.x * sn + p0.y * cs};
+    float d = 0;
+    switch (rc.shape) {
+      case SpriteShape::Circle:
+      case SpriteShape::SoftDot:
+        d = p.magnitude() - R;
+        break;
+      case SpriteShape::Ring:
+        d = std::fabs(p.magnitude() - (R - ring * 0.5f)) - ring * 0.5f;
+        break;
+      case SpriteShape::RoundedRect:
+        d = SdRoundBox(p, {hw, hh}, corner);
+        break;
+      case SpriteShape::Rect:
+        d = SdRoundBox(p, {hw, hh}, 0);
+        break;
+      case SpriteShape::Capsule: {
+        bool horiz = hw >= hh;
+        float rr = horiz ? hh : hw, len = (horiz ? hw : hh) - rr;
+        Vector2 q =
+            horiz ? Vector2{p.x - Mathf::Clamp(p.x, -len, len), p.y} : Vector2{p.x, p.y - Mathf::Clamp(p.y, -len, len)};
+        d = q.magnitude() - rr;
+        break;
+      }
+      case SpriteShape::Triangle:
+      case SpriteShape::Star:
+        d = SdPoly(p);
+        break;
+    }
+    float innerCov;
+    if (rc.shape == SpriteShape::SoftDot) {
+      float t = Mathf::Clamp01(p.magnitude() / R);
+      cov = (1 - t) * (1 - t) * (1 + 2 * t) * (1 - t);
+      innerCov = 1;
+    } else {
+      cov = Mathf::Clamp01(0.5f - d / edge);
+      innerCov = hasOutline ? Mathf::Clamp01(0.5f - (d + ow) / edge) : 1.f;
+    }
+    fa = rc.fill.a * innerCov;
+    oa = hasOutline ? rc.outline.a * (1 - innerCov) : 0;
+  }
+  // Premultiplied colour at p0.
+  void At(Vector2 p0, float out[4]) const {
+    float fa, oa, cov;
+    Mix(p0, fa, oa, cov);
+    float a = fa + oa;
+    if (a <= 1e-5f || cov <= 0) {
+      out[0] = out[1] = out[2] = out[3] = 0;
+      return;
+    }
+    float k = std::min(1.f, a) * cov / a;  // colour is the fill/outline mix, alpha min(1, a) * cov
+    out[0] = (rc.fill.r * fa + rc.outline.r * oa) * k;
+    out[1] = (rc.fill.g * fa + rc.outline.g * oa) * k;
+    out[2] = (rc.fill.b * fa + rc.outline.b * oa) * k;
+    out[3] = std::min(1.f, a) * cov;
+  }
+};
 
 }  // namespace
 
@@ -152,72 +261,25 @@ std::shared_ptr<Sprite> Sprites::Bake(const SpriteRecipe& rc) {
     return nullptr;
   }
   const int w = rc.width, h = rc.height;
-  const float hw = w * 0.5f - rc.padding, hh = h * 0.5f - rc.padding;
-  const float R = std::min(hw, hh);
-  if (R <= 0) {
+  LayerShape shape;
+  if (!shape.Init(rc)) {
     Log::Error("sprite recipe \"" + rc.name + "\": padding leaves no room for the shape");
     return nullptr;
   }
-  const float corner = rc.radius > 0 ? std::min(rc.radius, R) : R * 0.5f;
-  std::vector<Vector2> poly;
-  if (rc.shape == SpriteShape::Triangle) {
-    poly = {{-hw, -hh}, {hw, -hh}, {0, hh}};
-  } else if (rc.shape == SpriteShape::Star) {
-    int n = std::max(2, rc.points);
-    for (int i = 0; i < n * 2; ++i) {
-      float a = Mathf::PI * 0.5f + Mathf::PI * i / n;
-      float rr = (i % 2 == 0) ? R : R * Mathf::Clamp(rc.innerRatio, 0.05f, 1.f);
-      poly.push_back({std::cos(a) * rr, std::sin(a) * rr});
-    }
-  }
-  const float cs = std::cos(-rc.rotation * Mathf::Deg2Rad), sn = std::sin(-rc.rotation * Mathf::Deg2Rad);
-  const float edge = 1.f + std::max(0.f, rc.softness);
-  const float ring = rc.thickness > 0 ? rc.thickness : R * 0.25f;
-  const float ow = std::max(0.f, rc.outlineWidth);
-  const bool hasOutline = ow > 0 && rc.outline.a > 0;
-  const Color edgeColor = hasOutline ? rc.outline : rc.fill;
-
+  const Color edgeColor = shape.hasOutline ? rc.outline : rc.fill;
   std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      // Pixel centre, y up, rotated into the shape's frame.
-      Vector2 p0{x + 0.5f - w * 0.5f, (h - y - 0.5f) - h * 0.5f};
-      Vector2 p{p0.x * cs - p0.y * sn, p0.x * sn + p0.y * cs};
-      float d = 0;
-      switch (rc.shape) {
-        case SpriteShape::Circle: d = p.magnitude() - R; break;
-        case SpriteShape::SoftDot: d = p.magnitude() - R; break;
-        case SpriteShape::Ring: d = std::fabs(p.magnitude() - (R - ring * 0.5f)) - ring * 0.5f; break;
-        case SpriteShape::RoundedRect: d = SdRoundBox(p, {hw, hh}, corner); break;
-        case SpriteShape::Rect: d = SdRoundBox(p, {hw, hh}, 0); break;
-        case SpriteShape::Capsule: {
-          bool horiz = hw >= hh;
-          float rr = horiz ? hh : hw, len = (horiz ? hw : hh) - rr;
-          Vector2 q = horiz ? Vector2{p.x - Mathf::Clamp(p.x, -len, len), p.y}
-                            : Vector2{p.x, p.y - Mathf::Clamp(p.y, -len, len)};
-          d = q.magnitude() - rr;
-          break;
-        }
-        case SpriteShape::Triangle:
-        case SpriteShape::Star: d = SdPolygon(p, poly); break;
-      }
-      uint8_t* o = px.data() + (static_cast<size_t>(y) * w + x) * 4;
-      float cov, innerCov;
-      if (rc.shape == SpriteShape::SoftDot) {
-        float t = Mathf::Clamp01(p.magnitude() / R);
-        cov = (1 - t) * (1 - t) * (1 + 2 * t) * (1 - t);  // smooth falloff to zero at the rim
-        innerCov = 1;
-      } else {
-        cov = Mathf::Clamp01(0.5f - d / edge);
-        innerCov = hasOutline ? Mathf::Clamp01(0.5f - (d + ow) / edge) : 1.f;
-      }
+      // Pixel centre, y up.
+      float fa, oa, cov;
+      shape.Mix({x + 0.5f - w * 0.5f, (h - y - 0.5f) - h * 0.5f}, fa, oa, cov);
       // Outline under fill, mixed premultiplied so the seam has no dark fringe.
-      float fa = rc.fill.a * innerCov, oa = hasOutline ? rc.outline.a * (1 - innerCov) : 0;
       float a = fa + oa;
       Color c = a > 1e-5f ? Color{(rc.fill.r * fa + rc.outline.r * oa) / a, (rc.fill.g * fa + rc.outline.g * oa) / a,
                                   (rc.fill.b * fa + rc.outline.b * oa) / a, a}
                           : edgeColor;
       // Fully clear pixels keep the edge colour so filtered sampling does not darken the rim.
+      uint8_t* o = px.data() + (static_cast<size_t>(y) * w + x) * 4;
       o[0] = render::ToByte(c.r);
       o[1] = render::ToByte(c.g);
       o[2] = render::ToByte(c.b);
@@ -228,7 +290,7 @@ std::shared_ptr<Sprite> Sprites::Bake(const SpriteRecipe& rc) {
   if (!tex) return nullptr;
   auto sp = Sprite::Create(rc.name, tex, {}, rc.pivot, rc.pixelsPerUnit);
   float border = rc.border >= 0 ? rc.border
-                 : (rc.shape == SpriteShape::RoundedRect ? std::ceil(corner + rc.padding + 1) : 0.f);
+                 : (rc.shape == SpriteShape::RoundedRect ? std::ceil(shape.corner + rc.padding + 1) : 0.f);
   if (border > 0) {
     border = std::min(border, std::min(w, h) * 0.5f - 1);
     sp->borderLeft = sp->borderRight = sp->borderTop = sp->borderBottom = std::max(0.f, border);
@@ -344,122 +406,6 @@ std::shared_ptr<Texture> Sprites::GetTexture(std::string_view name) {
 // ---- recipe layers -----------------------------------------------------------------------
 
 namespace {
-
-// A layer's shape evaluated at any point, with the distances and colours Bake uses (keep the two in
-// step when a shape is added). A layer has no texture of its own, so it costs only the pixels it
-// covers and a rotated layer is never cropped.
-struct LayerShape {
-  SpriteRecipe rc;
-  float hw = 0, hh = 0, R = 0, corner = 0, cs = 1, sn = 0, edge = 1, ring = 0, ow = 0;
-  bool hasOutline = false;
-  std::vector<Vector2> poly;
-  std::vector<Vector2> edges;      // poly[j] - poly[i] for each edge i (j = i - 1)
-  std::vector<float> invEdgeLen2;  // 1 / |edge|^2, so the distance needs no division per pixel
-
-  // Signed distance to the polygon (the one Bake uses, with the divisions taken out).
-  float SdPoly(Vector2 p) const {
-    float d = Vector2::Dot(p - poly[0], p - poly[0]);
-    float sgn = 1;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i, ++i) {
-      const Vector2 e = edges[i], w = p - poly[i];
-      const float t = Mathf::Clamp01(Vector2::Dot(w, e) * invEdgeLen2[i]);
-      const Vector2 b = w - e * t;
-      d = std::min(d, Vector2::Dot(b, b));
-      const bool c1 = p.y >= poly[i].y, c2 = p.y<poly[j].y, c3 = e.x * w.y> e.y * w.x;
-      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sgn = -sgn;
-    }
-    return sgn * std::sqrt(d);
-  }
-
-  bool Init(const SpriteRecipe& r) {
-    rc = r;
-    if (rc.width <= 0 || rc.height <= 0 || rc.width > 4096 || rc.height > 4096) return false;
-    hw = rc.width * 0.5f - rc.padding;
-    hh = rc.height * 0.5f - rc.padding;
-    R = std::min(hw, hh);
-    if (R <= 0) return false;
-    corner = rc.radius > 0 ? std::min(rc.radius, R) : R * 0.5f;
-    if (rc.shape == SpriteShape::Triangle) {
-      poly = {{-hw, -hh}, {hw, -hh}, {0, hh}};
-    } else if (rc.shape == SpriteShape::Star) {
-      int n = std::max(2, rc.points);
-      for (int i = 0; i < n * 2; ++i) {
-        float a = Mathf::PI * 0.5f + Mathf::PI * i / n;
-        float rr = (i % 2 == 0) ? R : R * Mathf::Clamp(rc.innerRatio, 0.05f, 1.f);
-        poly.push_back({std::cos(a) * rr, std::sin(a) * rr});
-      }
-    }
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i, ++i) {
-      edges.push_back(poly[j] - poly[i]);
-      const float l2 = Vector2::Dot(edges.back(), edges.back());
-      invEdgeLen2.push_back(l2 > 0 ? 1 / l2 : 0);
-    }
-    cs = std::cos(-rc.rotation * Mathf::Deg2Rad);
-    sn = std::sin(-rc.rotation * Mathf::Deg2Rad);
-    edge = 1.f + std::max(0.f, rc.softness);
-    ring = rc.thickness > 0 ? rc.thickness : R * 0.25f;
-    ow = std::max(0.f, rc.outlineWidth);
-    hasOutline = ow > 0 && rc.outline.a > 0;
-    return true;
-  }
-  // Half extents of the rotated shape, with room for its edge ramp.
-  Vector2 Reach() const {
-    float c = std::fabs(cs), s = std::fabs(sn);
-    return {hw * c + hh * s + edge + 1, hw * s + hh * c + edge + 1};
-  }
-  // Premultiplied colour at p0 (pixels from the layer's centre, y up).
-  void At(Vector2 p0, float out[4]) const {
-    Vector2 p{p0.x * cs - p0.y * sn, p0.x * sn + p0.y * cs};
-    float d = 0;
-    switch (rc.shape) {
-      case SpriteShape::Circle:
-      case SpriteShape::SoftDot:
-        d = p.magnitude() - R;
-        break;
-      case SpriteShape::Ring:
-        d = std::fabs(p.magnitude() - (R - ring * 0.5f)) - ring * 0.5f;
-        break;
-      case SpriteShape::RoundedRect:
-        d = SdRoundBox(p, {hw, hh}, corner);
-        break;
-      case SpriteShape::Rect:
-        d = SdRoundBox(p, {hw, hh}, 0);
-        break;
-      case SpriteShape::Capsule: {
-        bool horiz = hw >= hh;
-        float rr = horiz ? hh : hw, len = (horiz ? hw : hh) - rr;
-        Vector2 q =
-            horiz ? Vector2{p.x - Mathf::Clamp(p.x, -len, len), p.y} : Vector2{p.x, p.y - Mathf::Clamp(p.y, -len, len)};
-        d = q.magnitude() - rr;
-        break;
-      }
-      case SpriteShape::Triangle:
-      case SpriteShape::Star:
-        d = SdPoly(p);
-        break;
-    }
-    float cov, innerCov;
-    if (rc.shape == SpriteShape::SoftDot) {
-      float t = Mathf::Clamp01(p.magnitude() / R);
-      cov = (1 - t) * (1 - t) * (1 + 2 * t) * (1 - t);
-      innerCov = 1;
-    } else {
-      cov = Mathf::Clamp01(0.5f - d / edge);
-      innerCov = hasOutline ? Mathf::Clamp01(0.5f - (d + ow) / edge) : 1.f;
-    }
-    float fa = rc.fill.a * innerCov, oa = hasOutline ? rc.outline.a * (1 - innerCov) : 0;
-    float a = fa + oa;
-    if (a <= 1e-5f || cov <= 0) {
-      out[0] = out[1] = out[2] = out[3] = 0;
-      return;
-    }
-    float k = std::min(1.f, a) * cov / a;  // colour is the fill/outline mix, alpha min(1, a) * cov
-    out[0] = (rc.fill.r * fa + rc.outline.r * oa) * k;
-    out[1] = (rc.fill.g * fa + rc.outline.g * oa) * k;
-    out[2] = (rc.fill.b * fa + rc.outline.b * oa) * k;
-    out[3] = std::min(1.f, a) * cov;
-  }
-};
 
 // Draws "layers" (sub-recipes) over a baked sprite, in order, premultiplied "over". A layer's
 // "offset" moves its centre (pixels, y up), "clip" keeps it inside the base shape, "erase" cuts it
