@@ -1,6 +1,8 @@
 // The headless frame's rasteriser: spans over the surface's pixels with packed-channel blending.
 #include "platform/render/SoftRaster.h"
 
+#include "platform/render/BandWorkers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -130,7 +132,14 @@ inline int32_t Fix(float v) {
   return static_cast<int32_t>(f + (f >= 0 ? 0.5f : -0.5f));
 }
 
-inline uint32_t* Row(int y) { return T().px + static_cast<size_t>(y) * T().pitch; }
+// The rows a band is drawn into: a buffer of the band's own (per thread, so it stays in that
+// core's cache from one band to the next) that Flush then streams out to the frame.
+struct BandRows {
+  uint32_t* base = nullptr;
+  int y0 = 0, pitch = 0;
+};
+thread_local BandRows tRows;
+inline uint32_t* Row(int y) { return tRows.base + static_cast<size_t>(y - tRows.y0) * tRows.pitch; }
 
 // Pixel span of [a, b) by pixel centres, clipped.
 inline void Span(float a, float b, int lo, int hi, int& s, int& e) {
@@ -269,6 +278,43 @@ void ComputeRuns(Image& img) {
     o[2] = bestE;
     o[3] = e;
   }
+  // Segments: stretches of one class (clear, partly covered, opaque), then the short opaque
+  // stretches and the short gaps between covered pixels turned into blended ones, then
+  // neighbours of the same kind merged.
+  constexpr int kShort = 8;
+  enum Class { kClear, kPartial, kOpaque };
+  struct Stretch {
+    int x0, x1;
+    Class c;
+  };
+  img.segs.clear();
+  img.rowSegs.assign(static_cast<size_t>(img.height) + 1, 0);
+  std::vector<Stretch> stretches;
+  std::vector<Image::Seg> merged;
+  for (int y = 0; y < img.height; ++y) {
+    const uint32_t* r = img.px.data() + static_cast<size_t>(y) * img.width;
+    auto cls = [](uint32_t p) { return (p >> 24) == 0 ? kClear : (p >> 24) == 255 ? kOpaque : kPartial; };
+    stretches.clear();
+    for (int x = 0; x < img.width;) {
+      const Class c = cls(r[x]);
+      const int x0 = x;
+      while (x < img.width && cls(r[x]) == c) ++x;
+      stretches.push_back({x0, x, c});
+    }
+    merged.clear();
+    for (size_t i = 0; i < stretches.size(); ++i) {
+      const Stretch& st = stretches[i];
+      const bool isShort = st.x1 - st.x0 < kShort;
+      if (st.c == kClear && !(isShort && i > 0 && i + 1 < stretches.size())) continue;
+      const bool opaque = st.c == kOpaque && !isShort;
+      if (!merged.empty() && merged.back().x1 == st.x0 && merged.back().opaque == opaque)
+        merged.back().x1 = st.x1;
+      else
+        merged.push_back({st.x0, st.x1, opaque});
+    }
+    img.segs.insert(img.segs.end(), merged.begin(), merged.end());
+    img.rowSegs[static_cast<size_t>(y) + 1] = static_cast<int>(img.segs.size());
+  }
 }
 
 }  // namespace
@@ -358,12 +404,17 @@ void HashMix(const void* data, size_t bytes) {
 
 namespace {
 
-void RunFillRect(float x0, float y0, float x1, float y1, Color c) {
+// The rows and columns one band of one command may touch: its clip cut to the band.
+struct Area {
+  int x0, y0, x1, y1;
+};
+
+void RunFillRect(const Area& ar, float x0, float y0, float x1, float y1, Color c) {
   const Target& t = T();
   if (!t.px) return;
   int xs, xe, ys, ye;
-  Span(x0, x1, t.cx0, t.cx1, xs, xe);
-  Span(y0, y1, t.cy0, t.cy1, ys, ye);
+  Span(x0, x1, ar.x0, ar.x1, xs, xe);
+  Span(y0, y1, ar.y0, ar.y1, ys, ye);
   if (xs >= xe || ys >= ye) return;
   uint32_t s = Premul(c);
   for (int y = ys; y < ye; ++y) {
@@ -371,12 +422,12 @@ void RunFillRect(float x0, float y0, float x1, float y1, Color c) {
   }
 }
 
-void RunFillGradientRect(float x0, float y0, float x1, float y1, Color tl, Color tr, Color bl, Color br) {
+void RunFillGradientRect(const Area& ar, float x0, float y0, float x1, float y1, Color tl, Color tr, Color bl, Color br) {
   const Target& t = T();
   if (!t.px || x1 <= x0 || y1 <= y0) return;
   int xs, xe, ys, ye;
-  Span(x0, x1, t.cx0, t.cx1, xs, xe);
-  Span(y0, y1, t.cy0, t.cy1, ys, ye);
+  Span(x0, x1, ar.x0, ar.x1, xs, xe);
+  Span(y0, y1, ar.y0, ar.y1, ys, ye);
   if (xs >= xe || ys >= ye) return;
   const bool rowsUniform = tl == tr && bl == br;
   if (!rowsUniform && tl == bl && tr == br) {
@@ -416,7 +467,7 @@ void RunFillGradientRect(float x0, float y0, float x1, float y1, Color tl, Color
   }
 }
 
-void RunFillPolygon(const Vertex* v, int n, const Image* img, bool nearest) {
+void RunFillPolygon(const Area& ar, const Vertex* v, int n, const Image* img, bool nearest) {
   const Target& t = T();
   if (!t.px || n < 3 || n > 8) return;
   if (img && (img->width <= 0 || img->height <= 0)) return;
@@ -426,7 +477,7 @@ void RunFillPolygon(const Vertex* v, int n, const Image* img, bool nearest) {
     ymax = std::max(ymax, v[i].y);
   }
   int ys, ye;
-  Span(ymin, ymax, t.cy0, t.cy1, ys, ye);
+  Span(ymin, ymax, ar.y0, ar.y1, ys, ye);
   if (ys >= ye) return;
   // Attribute planes from the first three corners that span an area.
   int i0 = 0, i1 = 1, i2 = 2;
@@ -507,7 +558,7 @@ void RunFillPolygon(const Vertex* v, int n, const Image* img, bool nearest) {
     }
     int xs, xe;
     if (xl > xr) continue;
-    Span(xl, xr, t.cx0, t.cx1, xs, xe);
+    Span(xl, xr, ar.x0, ar.x1, xs, xe);
     if (xs >= xe) continue;
     uint32_t* d = Row(y);
     const float ox = xs + 0.5f - A.x, oy = yc - A.y;
@@ -538,6 +589,8 @@ void RunFillPolygon(const Vertex* v, int n, const Image* img, bool nearest) {
       u += 32768;
       vv += 32768;
       const int wm = img->width - 1, hm = img->height - 1;
+      const size_t iw = static_cast<size_t>(img->width);
+      const uint32_t* src = img->px.data();
       int x = xs;
 #if defined(__SSE2__)
       const __m128i k = _mm_setr_epi16(static_cast<short>(tint.b), static_cast<short>(tint.g),
@@ -545,17 +598,21 @@ void RunFillPolygon(const Vertex* v, int n, const Image* img, bool nearest) {
                                        static_cast<short>(tint.b), static_cast<short>(tint.g),
                                        static_cast<short>(tint.r), static_cast<short>(tint.a));
       for (; x + 4 <= xe; x += 4) {
-        alignas(16) uint32_t p[4];
-        for (int j = 0; j < 4; ++j, u += du, vv += dv)
-          p[j] = img->px[static_cast<size_t>(std::clamp(vv >> 16, 0, hm)) * img->width +
-                         static_cast<size_t>(std::clamp(u >> 16, 0, wm))];
-        __m128i sv = _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+        // Four texels into a register straight away: storing them to memory and loading the
+        // four back at once stalls on every group.
+        auto texel = [&] {
+          uint32_t p = src[static_cast<size_t>(std::clamp(vv >> 16, 0, hm)) * iw + std::clamp(u >> 16, 0, wm)];
+          u += du;
+          vv += dv;
+          return static_cast<int>(p);
+        };
+        const int p0 = texel(), p1 = texel(), p2 = texel(), p3 = texel();
+        __m128i sv = _mm_setr_epi32(p0, p1, p2, p3);
         BlendStore4(d + x, tint.identity ? sv : Scale4(sv, k));
       }
 #endif
       for (; x < xe; ++x, u += du, vv += dv) {
-        uint32_t p = img->px[static_cast<size_t>(std::clamp(vv >> 16, 0, hm)) * img->width +
-                             static_cast<size_t>(std::clamp(u >> 16, 0, wm))];
+        uint32_t p = src[static_cast<size_t>(std::clamp(vv >> 16, 0, hm)) * iw + std::clamp(u >> 16, 0, wm)];
         if (!(p >> 24)) continue;
         BlendPixel(d[x], tint.identity ? p : Apply(p, tint));
       }
@@ -583,11 +640,11 @@ void RunFillPolygon(const Vertex* v, int n, const Image* img, bool nearest) {
   }
 }
 
-void RunBlit(const Image& img, int x, int y, bool flipX, bool flipY, Color tint) {
+void RunBlit(const Area& ar, const Image& img, int x, int y, bool flipX, bool flipY, Color tint) {
   const Target& t = T();
   if (!t.px || img.width <= 0 || img.height <= 0) return;
-  const int xs = std::max(x, t.cx0), xe = std::min(x + img.width, t.cx1);
-  const int ys = std::max(y, t.cy0), ye = std::min(y + img.height, t.cy1);
+  const int xs = std::max(x, ar.x0), xe = std::min(x + img.width, ar.x1);
+  const int ys = std::max(y, ar.y0), ye = std::min(y + img.height, ar.y1);
   if (xs >= xe || ys >= ye) return;
   const Tint k = MakeTint(tint);
   if (k.a == 0) return;
@@ -597,18 +654,17 @@ void RunBlit(const Image& img, int x, int y, bool flipX, bool flipY, Color tint)
     const uint32_t* src = img.px.data() + static_cast<size_t>(sy) * img.width;
     uint32_t* d = Row(yy);
     if (!flipX) {
-      // Image columns [a, b) are on screen; of those only the visible run matters.
-      const int* run = &img.runs[static_cast<size_t>(sy) * 4];
-      const int a = std::max(xs - x, run[0]), b = std::min(xe - x, run[3]);
-      if (a >= b) continue;
+      // Image columns [a, b) are on screen; of those only the segments that show matter.
+      const int a = xs - x, b = xe - x;
       uint32_t* o = d + x;
-      if (k.identity) {
-        const int ol = std::clamp(run[1], a, b), oe = std::clamp(run[2], ol, b);
-        BlendRow(o + a, src + a, ol - a);
-        std::memcpy(o + ol, src + ol, static_cast<size_t>(oe - ol) * 4);
-        BlendRow(o + oe, src + oe, b - oe);
-      } else {
-        BlendRowTinted(o + a, src + a, b - a, k);
+      const Image::Seg* sg = img.segs.data() + img.rowSegs[static_cast<size_t>(sy)];
+      const Image::Seg* se = img.segs.data() + img.rowSegs[static_cast<size_t>(sy) + 1];
+      for (; sg != se; ++sg) {
+        const int s0 = std::max(a, sg->x0), s1 = std::min(b, sg->x1);
+        if (s0 >= s1) continue;
+        if (!k.identity) BlendRowTinted(o + s0, src + s0, s1 - s0, k);
+        else if (sg->opaque) std::memcpy(o + s0, src + s0, static_cast<size_t>(s1 - s0) * 4);
+        else BlendRow(o + s0, src + s0, s1 - s0);
       }
     } else {
       for (int xx = xs; xx < xe; ++xx) {
@@ -620,44 +676,91 @@ void RunBlit(const Image& img, int x, int y, bool flipX, bool flipY, Color tint)
   }
 }
 
-void RunBlitScaled(const Image& img, float sx, float sy, float sw, float sh, int x, int y, int w, int h, bool flipX,
+// Destination indices [ia, ib) of the columns table whose source columns lie in [lo, hi); the
+// table runs one way (increasing, or decreasing when mirrored), so the indices are contiguous.
+void ColumnRange(const std::vector<int>& cols, bool decreasing, int lo, int hi, int& ia, int& ib) {
+  if (lo >= hi) {
+    ia = ib = 0;
+    return;
+  }
+  if (!decreasing) {
+    ia = static_cast<int>(std::lower_bound(cols.begin(), cols.end(), lo) - cols.begin());
+    ib = static_cast<int>(std::lower_bound(cols.begin(), cols.end(), hi) - cols.begin());
+  } else {
+    ia = static_cast<int>(std::partition_point(cols.begin(), cols.end(), [&](int c) { return c >= hi; }) - cols.begin());
+    ib = static_cast<int>(std::partition_point(cols.begin(), cols.end(), [&](int c) { return c >= lo; }) - cols.begin());
+  }
+}
+
+void RunBlitScaled(const Area& ar, const Image& img, float sx, float sy, float sw, float sh, int x, int y, int w, int h, bool flipX,
                 bool flipY, Color tint) {
   const Target& t = T();
   if (!t.px || img.width <= 0 || img.height <= 0 || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
-  const int xs = std::max(x, t.cx0), xe = std::min(x + w, t.cx1);
-  const int ys = std::max(y, t.cy0), ye = std::min(y + h, t.cy1);
+  const int xs = std::max(x, ar.x0), xe = std::min(x + w, ar.x1);
+  const int ys = std::max(y, ar.y0), ye = std::min(y + h, ar.y1);
   if (xs >= xe || ys >= ye) return;
   const Tint k = MakeTint(tint);
   if (k.a == 0) return;
   thread_local std::vector<int> cols;
   thread_local std::vector<uint32_t> row;
-  cols.resize(static_cast<size_t>(xe - xs));
+  const int n = xe - xs;
+  cols.resize(static_cast<size_t>(n));
+  row.resize(static_cast<size_t>(n));
   for (int xx = xs; xx < xe; ++xx) {
     int i = xx - x;
     if (flipX) i = w - 1 - i;
     cols[static_cast<size_t>(xx - xs)] =
         std::clamp(static_cast<int>(std::floor(sx + (i + 0.5f) * sw / w)), 0, img.width - 1);
   }
+  const int* c = cols.data();
+  uint32_t* tmp = row.data();
+  // Enlarged images repeat source rows: a repeat copies the opaque part of the row drawn just
+  // above (same band, so still in the cache) and only blends the edges again.
+  int lastSr = -1, lastOa = 0, lastOb = 0;
+  const uint32_t* lastD = nullptr;
   for (int yy = ys; yy < ye; ++yy) {
     int j = yy - y;
     if (flipY) j = h - 1 - j;
-    int sr = std::clamp(static_cast<int>(std::floor(sy + (j + 0.5f) * sh / h)), 0, img.height - 1);
+    const int sr = std::clamp(static_cast<int>(std::floor(sy + (j + 0.5f) * sh / h)), 0, img.height - 1);
     const uint32_t* src = img.px.data() + static_cast<size_t>(sr) * img.width;
-    // Gather the stretched row once, then blend it four pixels at a time.
-    const int n = xe - xs;
-    row.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = src[cols[static_cast<size_t>(i)]];
     uint32_t* d = Row(yy) + xs;
-    if (k.identity) BlendRow(d, row.data(), n);
-    else BlendRowTinted(d, row.data(), n, k);
+    if (!k.identity) {
+      for (int i = 0; i < n; ++i) tmp[i] = src[c[i]];
+      BlendRowTinted(d, tmp, n, k);
+      continue;
+    }
+    const int* run = &img.runs[static_cast<size_t>(sr) * 4];
+    int a, b, oa, ob;
+    ColumnRange(cols, flipX, run[0], run[3], a, b);
+    ColumnRange(cols, flipX, run[1], run[2], oa, ob);
+    if (oa >= ob) oa = ob = a;
+    oa = std::clamp(oa, a, b);
+    ob = std::clamp(ob, oa, b);
+    // Edges: gathered, then blended four at a time.
+    auto blend = [&](int from, int to) {
+      if (from >= to) return;
+      for (int i = from; i < to; ++i) tmp[i] = src[c[i]];
+      BlendRow(d + from, tmp + from, to - from);
+    };
+    blend(a, oa);
+    if (sr == lastSr && oa == lastOa && ob == lastOb) {
+      std::memcpy(d + oa, lastD + oa, static_cast<size_t>(ob - oa) * 4);
+    } else {
+      for (int i = oa; i < ob; ++i) d[i] = src[c[i]];
+    }
+    blend(ob, b);
+    lastSr = sr;
+    lastOa = oa;
+    lastOb = ob;
+    lastD = d;
   }
 }
 
-void RunBlitMask(const Mask& mk, int x, int y, Color c) {
+void RunBlitMask(const Area& ar, const Mask& mk, int x, int y, Color c) {
   const Target& t = T();
   if (!t.px || mk.width <= 0 || mk.height <= 0) return;
-  const int xs = std::max(x, t.cx0), xe = std::min(x + mk.width, t.cx1);
-  const int ys = std::max(y, t.cy0), ye = std::min(y + mk.height, t.cy1);
+  const int xs = std::max(x, ar.x0), xe = std::min(x + mk.width, ar.x1);
+  const int ys = std::max(y, ar.y0), ye = std::min(y + mk.height, ar.y1);
   if (xs >= xe || ys >= ye) return;
   const uint32_t pm = Premul(c);
   if (!(pm >> 24)) return;
@@ -716,17 +819,29 @@ bool FullClip() {
   return t.cx0 == 0 && t.cy0 == 0 && t.cx1 == t.width && t.cy1 == t.height;
 }
 
-void Run(const Command& c) {
+void Run(const Command& c, const Area& a) {
   switch (c.kind) {
-    case Command::kRect: RunFillRect(c.f[0], c.f[1], c.f[2], c.f[3], c.c[0]); break;
-    case Command::kGradient: RunFillGradientRect(c.f[0], c.f[1], c.f[2], c.f[3], c.c[0], c.c[1], c.c[2], c.c[3]); break;
-    case Command::kPolygon: RunFillPolygon(c.v, c.n, c.img.get(), c.flipX); break;
-    case Command::kBlit: RunBlit(*c.img, c.i[0], c.i[1], c.flipX, c.flipY, c.c[0]); break;
+    case Command::kRect: RunFillRect(a, c.f[0], c.f[1], c.f[2], c.f[3], c.c[0]); break;
+    case Command::kGradient: RunFillGradientRect(a, c.f[0], c.f[1], c.f[2], c.f[3], c.c[0], c.c[1], c.c[2], c.c[3]); break;
+    case Command::kPolygon: RunFillPolygon(a, c.v, c.n, c.img.get(), c.flipX); break;
+    case Command::kBlit: RunBlit(a, *c.img, c.i[0], c.i[1], c.flipX, c.flipY, c.c[0]); break;
     case Command::kScaled:
-      RunBlitScaled(*c.img, c.f[0], c.f[1], c.f[2], c.f[3], c.i[0], c.i[1], c.i[2], c.i[3], c.flipX, c.flipY, c.c[0]);
+      RunBlitScaled(a, *c.img, c.f[0], c.f[1], c.f[2], c.f[3], c.i[0], c.i[1], c.i[2], c.i[3], c.flipX, c.flipY,
+                    c.c[0]);
       break;
-    case Command::kMask: RunBlitMask(*c.mask, c.i[0], c.i[1], c.c[0]); break;
+    case Command::kMask: RunBlitMask(a, *c.mask, c.i[0], c.i[1], c.c[0]); break;
   }
+}
+
+// A finished row out to the frame with stores that do not fetch the destination first.
+void StreamRow(uint32_t* d, const uint32_t* src, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i < n && (reinterpret_cast<uintptr_t>(d + i) & 15u); ++i) d[i] = src[i];
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+#endif
+  for (; i < n; ++i) d[i] = src[i];
 }
 
 constexpr int kBandRows = 64;  // 750-pixel rows: about 190 KB, inside the L2 cache
@@ -740,27 +855,35 @@ void Flush() {
     cmds.clear();
     return;
   }
-  bool clear = t.clearPending && !(!cmds.empty() && cmds.front().coversAll);
+  const bool clear = t.clearPending && !(!cmds.empty() && cmds.front().coversAll);
   t.clearPending = false;
   if (cmds.empty() && !clear) return;
-  const int saved[4] = {t.cx0, t.cy0, t.cx1, t.cy1};
-  for (int by = 0; by < t.height; by += kBandRows) {
-    const int be = std::min(t.height, by + kBandRows);
+  // Each band runs every draw that reaches it, in the order they were made, into a buffer of
+  // its own, and is then written out to the frame without the frame's old pixels being read
+  // in first (unless nothing covers them); the bands are shared out between the band workers.
+  const bool covered = clear || (!cmds.empty() && cmds.front().coversAll);
+  const int bands = (t.height + kBandRows - 1) / kBandRows;
+  ForEachBand(bands, [&](int band) {
+    const int by = band * kBandRows, be = std::min(t.height, by + kBandRows);
+    thread_local std::vector<uint32_t> buffer;
+    buffer.resize(static_cast<size_t>(kBandRows) * t.width);
+    tRows = {buffer.data(), by, t.width};
+    const size_t rowBytes = static_cast<size_t>(t.width) * 4;
     if (clear)
-      for (int y = by; y < be; ++y) std::fill_n(Row(y), t.width, t.clearColor);
+      std::fill_n(buffer.data(), static_cast<size_t>(be - by) * t.width, t.clearColor);
+    else if (!covered)
+      for (int y = by; y < be; ++y) std::memcpy(Row(y), t.px + static_cast<size_t>(y) * t.pitch, rowBytes);
     for (const Command& c : cmds) {
       if (c.y1 <= by || c.y0 >= be) continue;
-      t.cx0 = c.clip[0];
-      t.cx1 = c.clip[2];
-      t.cy0 = std::max(c.clip[1], by);
-      t.cy1 = std::min(c.clip[3], be);
-      if (t.cy0 < t.cy1 && t.cx0 < t.cx1) Run(c);
+      const Area a{c.clip[0], std::max(c.clip[1], by), c.clip[2], std::min(c.clip[3], be)};
+      if (a.y0 < a.y1 && a.x0 < a.x1) Run(c, a);
     }
-  }
-  t.cx0 = saved[0];
-  t.cy0 = saved[1];
-  t.cx1 = saved[2];
-  t.cy1 = saved[3];
+    for (int y = by; y < be; ++y) StreamRow(t.px + static_cast<size_t>(y) * t.pitch, Row(y), t.width);
+#if defined(__SSE2__)
+    _mm_sfence();  // streamed stores are seen by other threads only after this
+#endif
+    tRows = {};
+  });
   cmds.clear();
 }
 

@@ -24,6 +24,15 @@ struct Image {
   // Per row: the visible pixels [runs[4y], runs[4y+3]) and inside them an all-opaque stretch
   // [runs[4y+1], runs[4y+2]), so a copy skips clear padding and writes opaque middles directly.
   std::vector<int> runs;
+  // Per row y: segments segs[rowSegs[y]] .. segs[rowSegs[y + 1]] in column order, each to be
+  // copied (all opaque) or blended; the clear gaps between them are skipped. Short opaque
+  // stretches and short gaps are folded into the blended segments around them.
+  struct Seg {
+    int x0, x1;
+    bool opaque;
+  };
+  std::vector<Seg> segs;
+  std::vector<int> rowSegs;
 };
 
 // Premultiplied copy of straight RGBA bytes.

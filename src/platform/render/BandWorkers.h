@@ -1,0 +1,21 @@
+#pragma once
+// Internal to the render folder: a few threads that draw the bands of a headless frame side by
+// side. Bands are independent (every draw only touches the rows of the band it is run for), so
+// the frame comes out the same whichever thread draws which band.
+//
+// One thread only where threads are not to be had (the browser build without pthreads), on a
+// one-core machine, or with ZORBLY_RENDER_THREADS=1 in the environment; ZORBLY_RENDER_THREADS=N
+// asks for N threads in all (at most 16). The default is the machine's cores, at most 4: more
+// threads than that only wait for memory.
+#include <functional>
+
+namespace zorbly::render {
+
+// Calls job(i) for every i in [0, count), on the calling thread and the workers, and returns
+// when all calls are done. Called from one thread at a time (the frame's).
+void ForEachBand(int count, const std::function<void(int)>& job);
+
+// Threads ForEachBand uses, the calling one included (1 = all on the calling thread).
+int BandThreads();
+
+}  // namespace zorbly::render
