@@ -209,17 +209,20 @@ void Autoplay::Play() {
   float gPlay = dp ? Physics2D::gravity.y * dp->ingameGravityScale : g;
   if (g >= 0) g = gPlay;
 
-  // Taps that get the ball nowhere (wedged against a ramp or a wall): hold off for a moment
-  // and let it roll.
+  // Taps that get the ball nowhere (wedged against a ramp or a wall, or thrown back up a
+  // funnel the plan does not see): hold off and let it roll, longer each time it stays stuck.
   if (p.y < lowest_ - 0.5f) {
     lowest_ = p.y;
     framesSinceProgress_ = 0;
+    stalls_ = 0;
   } else if (++framesSinceProgress_ > 180) {
-    holdFrames_ = 75;
+    stalls_ = std::min(stalls_ + 1, 4);
+    holdFrames_ = 75 * stalls_;
     framesSinceProgress_ = 0;
-    lowest_ = p.y;
   }
   if (holdFrames_ > 0) {
+    if (std::getenv("ZORBLY_AUTOPLAY_TRACE") && holdFrames_ % 25 == 0)
+      std::fprintf(stderr, "hold %d ball %.2f %.2f v %.2f %.2f\n", holdFrames_, p.x, p.y, v.x, v.y);
     --holdFrames_;
     return;
   }
@@ -277,7 +280,7 @@ void Autoplay::Play() {
 void Autoplay::RunEnded(int score) {
   inRun_ = false;
   lowest_ = std::numeric_limits<float>::infinity();
-  framesSinceProgress_ = holdFrames_ = 0;
+  framesSinceProgress_ = holdFrames_ = stalls_ = 0;
   sawAlive_ = false;
   framesDead_ = 0;
   scores_.push_back(score);

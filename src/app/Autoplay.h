@@ -31,6 +31,7 @@ class Autoplay {
   float lowest_ = 1e30f;          // the lowest the ball has been in this run
   int framesSinceProgress_ = 0;   // frames since it last got lower
   int holdFrames_ = 0;            // frames left without tapping
+  int stalls_ = 0;                // holds in a row without getting lower
   int taps_ = 0;
   std::vector<int> scores_;
   std::string lastError_;
