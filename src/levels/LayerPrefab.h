@@ -3,6 +3,7 @@
 // the course and the sprite renderers that each environment skin re-dresses by sprite name.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/Reflection.h"
@@ -27,6 +28,6 @@ class LayerPrefab : public Component {
 };
 
 // The one place a layer's sprite is looked up in a skin.
-std::shared_ptr<Sprite> SkinSpriteFor(const EnvironmentSkin& skin, const std::string& spriteName);
+std::shared_ptr<Sprite> SkinSpriteFor(const EnvironmentSkin& skin, std::string_view spriteName);
 
 }  // namespace zorbly

@@ -204,17 +204,25 @@ bool Collider2D::IsTouching(const Collider2D* other) const { return world_ && wo
 
 // ---- shapes -----------------------------------------------------------------------------
 
-bool BoxCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
+bool BoxCollider2D::FillPiece(const Transform::Affine& m, ShapePiece& p) const {
   if (!(size.x > 0) || !(size.y > 0)) {
     Log::Error("BoxCollider2D on " + gameObject->name + ": size must be positive");
     return false;
   }
   float hx = size.x * 0.5f, hy = size.y * 0.5f;
-  ShapePiece p;
   p.kind = ShapePiece::Polygon;
-  p.points = {m.Apply(offset + Vector2{-hx, -hy}), m.Apply(offset + Vector2{hx, -hy}), m.Apply(offset + Vector2{hx, hy}),
-              m.Apply(offset + Vector2{-hx, hy})};
+  p.center = {};
+  p.points.resize(4);
+  p.points[0] = m.Apply(offset + Vector2{-hx, -hy});
+  p.points[1] = m.Apply(offset + Vector2{hx, -hy});
+  p.points[2] = m.Apply(offset + Vector2{hx, hy});
+  p.points[3] = m.Apply(offset + Vector2{-hx, hy});
   p.radius = edgeRadius > 0 ? edgeRadius * MaxScale(m) : 0;
+  return true;
+}
+bool BoxCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
+  ShapePiece p;
+  if (!FillPiece(m, p)) return false;
   out.push_back(std::move(p));
   return true;
 }
@@ -227,16 +235,21 @@ void BoxCollider2D::CaptureShape() {
   appliedRadius_ = edgeRadius;
 }
 
-bool CircleCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
+bool CircleCollider2D::FillPiece(const Transform::Affine& m, ShapePiece& p) const {
   float r = radius * MaxScale(m);
   if (!(r > 0) || !std::isfinite(r)) {
     Log::Error("CircleCollider2D on " + gameObject->name + ": radius must be positive");
     return false;
   }
-  ShapePiece p;
   p.kind = ShapePiece::Circle;
   p.center = m.Apply(offset);
   p.radius = r;
+  p.points.clear();
+  return true;
+}
+bool CircleCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
+  ShapePiece p;
+  if (!FillPiece(m, p)) return false;
   out.push_back(std::move(p));
   return true;
 }

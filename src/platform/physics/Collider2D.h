@@ -60,7 +60,7 @@ class Collider2D : public Component {
   Rigidbody2D* rb_ = nullptr;
   b2Body* body_ = nullptr;   // the rigid body's, or our own static one
   bool ownsBody_ = false;
-  std::vector<b2Fixture*> fixtures_;
+  PoolVector<b2Fixture*> fixtures_;
   uint64_t serial_ = 0;
   long worldIndex_ = -1;
   bool dirty_ = false;       // attachment to be resolved before the next step
@@ -69,7 +69,7 @@ class Collider2D : public Component {
     const Transform* t;
     float px, py, rot, sx, sy;
   };
-  std::vector<Level> chain_;  // from this transform up to the body's (or the root)
+  PoolVector<Level> chain_;  // from this transform up to the body's (or the root)
   Vector2 bodyScale_{1, 1};   // scale product above the rigid body, for attached shapes
   // Kept with the chain so the per-step check needs no look-ups: this object's transform and
   // the transform the chain stops at (the rigid body's, or null for the root).
@@ -97,6 +97,8 @@ class BoxCollider2D : public Collider2D {
   Vector2 size{1, 1};
   float edgeRadius = 0;  // rounds the corners; grows the box by this much
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
+  // The one piece BuildPieces makes, written into `p` (reusing its storage).
+  bool FillPiece(const Transform::Affine& m, ShapePiece& p) const;
 
  protected:
   bool ShapeChanged() const override;
@@ -113,6 +115,8 @@ class CircleCollider2D : public Collider2D {
   CircleCollider2D() { kind_ = Kind::Circle; }
   float radius = 0.5f;
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
+  // The one piece BuildPieces makes, written into `p` (reusing its storage).
+  bool FillPiece(const Transform::Affine& m, ShapePiece& p) const;
 
  protected:
   bool ShapeChanged() const override;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/io/Log.h"
 #include "platform/physics/Collider2D.h"
@@ -50,8 +51,9 @@ inline uint32_t Bits(float f) {
 }
 
 // The transforms from `from` up to `stop` (exclusive; null: the root) as last captured.
-template <class L>
-ChainState CompareChain(const std::vector<L>& chain, const Transform* from, const Transform* stop) {
+template <class Chain>
+ChainState CompareChain(const Chain& chain, const Transform* from, const Transform* stop) {
+  using L = typename Chain::value_type;
   const Transform* t = from;
   size_t i = 0;
   bool moved = false;
@@ -66,9 +68,12 @@ ChainState CompareChain(const std::vector<L>& chain, const Transform* from, cons
   return moved ? ChainState::Moved : ChainState::Same;
 }
 
-template <class L>
-void CaptureChain(std::vector<L>& chain, const Transform* from, const Transform* stop) {
+template <class Chain>
+void CaptureChain(Chain& chain, const Transform* from, const Transform* stop) {
   chain.clear();
+  size_t depth = 0;
+  for (const Transform* t = from; t && t != stop; t = t->parent()) ++depth;
+  chain.reserve(depth);  // one allocation for a new copy's chain, not one per level
   for (const Transform* t = from; t && t != stop; t = t->parent())
     chain.push_back({t, t->localPosition.x, t->localPosition.y, t->localRotation, t->localScale.x, t->localScale.y});
 }
@@ -108,34 +113,46 @@ bool LayerPasses(const Collider2D* c, int mask) {
 }
 
 // Box2D asserts on polygons it cannot hull; only hand it pieces that pass the same checks.
-bool CleanConvex(const std::vector<Vector2>& in, b2Vec2 out[b2_maxPolygonVertices], int& count) {
+// Fixed buffers: this runs for every box of every layer copy, and more than
+// b2_maxPolygonVertices distinct corners is a refusal anyway.
+template <class Points>
+bool CleanConvex(const Points& in, size_t inCount, b2Vec2 out[b2_maxPolygonVertices], int& count) {
   const float weld = 0.5f * b2_linearSlop * 1.05f;
-  std::vector<b2Vec2> pts;
-  for (auto& p : in) {
+  b2Vec2 pts[b2_maxPolygonVertices];
+  size_t n = 0;
+  bool tooMany = false;
+  for (size_t k = 0; k < inCount; ++k) {
+    const Vector2& p = in[k];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     b2Vec2 v = B(p);
     bool unique = true;
-    for (auto& q : pts)
-      if (b2DistanceSquared(v, q) < weld * weld) unique = false;
-    if (unique) pts.push_back(v);
+    for (size_t j = 0; j < n; ++j)
+      if (b2DistanceSquared(v, pts[j]) < weld * weld) unique = false;
+    if (!unique) continue;
+    if (n == static_cast<size_t>(b2_maxPolygonVertices)) {
+      tooMany = true;  // keep reading: a later point that is not finite still refuses it
+      continue;
+    }
+    pts[n++] = v;
   }
-  if (pts.size() < 3 || pts.size() > static_cast<size_t>(b2_maxPolygonVertices)) return false;
+  if (tooMany || n < 3) return false;
   // Counter-clockwise, no collinear or reflex corners, a real area.
   float area = 0;
-  for (size_t i = 0; i < pts.size(); ++i) area += b2Cross(pts[i], pts[(i + 1) % pts.size()]);
-  if (area < 0) std::reverse(pts.begin(), pts.end());
+  for (size_t i = 0; i < n; ++i) area += b2Cross(pts[i], pts[(i + 1) % n]);
+  if (area < 0) std::reverse(pts, pts + n);
   if (std::fabs(area) * 0.5f < 1e-5f) return false;
-  std::vector<b2Vec2> hull;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const b2Vec2& a = pts[(i + pts.size() - 1) % pts.size()];
+  b2Vec2 hull[b2_maxPolygonVertices];
+  size_t h = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const b2Vec2& a = pts[(i + n - 1) % n];
     const b2Vec2& b = pts[i];
-    const b2Vec2& c = pts[(i + 1) % pts.size()];
+    const b2Vec2& c = pts[(i + 1) % n];
     float cr = b2Cross(b - a, c - b);
-    if (cr > 1e-7f) hull.push_back(b);
+    if (cr > 1e-7f) hull[h++] = b;
     else if (cr < -1e-7f) return false;  // not convex
   }
-  if (hull.size() < 3) return false;
-  count = static_cast<int>(hull.size());
+  if (h < 3) return false;
+  count = static_cast<int>(h);
   for (int i = 0; i < count; ++i) out[i] = hull[static_cast<size_t>(i)];
   return true;
 }
@@ -414,7 +431,7 @@ void PhysicsWorld::WriteBack(Rigidbody2D* rb, float x, float y, float angle) {
 Rigidbody2D* PhysicsWorld::FindBody(const Collider2D* c) {
   for (GameObject* g = c->gameObject; g; g = g->parentObject()) {
     for (auto& comp : g->components()) {
-      auto* rb = dynamic_cast<Rigidbody2D*>(comp.get());
+      auto* rb = FastCast<Rigidbody2D>(comp.get());
       if (!rb || !rb->isActiveAndEnabled()) continue;
       // Its OnEnable may simply not have run yet (it comes later on the same object).
       if (!rb->body_ && !world_->IsLocked() && rb->world_ == nullptr) AddBody(rb);
@@ -505,9 +522,7 @@ void PhysicsWorld::BuildShapes(Collider2D* c) {
   c->appliedTrigger_ = c->isTrigger;
   c->appliedFriction_ = c->friction;
   c->appliedBounciness_ = c->bounciness;
-  std::vector<ShapePiece> pieces;
-  if (!c->BuildPieces(m, pieces)) return;
-  for (auto& piece : pieces) {
+  auto addPiece = [&](const ShapePiece& piece) {
     b2FixtureDef fd;
     fd.density = 0;  // the body's mass is set once all shapes are in
     fd.friction = std::max(0.f, c->friction);
@@ -518,26 +533,40 @@ void PhysicsWorld::BuildShapes(Collider2D* c) {
     b2PolygonShape poly;
     b2EdgeShape edge;
     if (piece.kind == ShapePiece::Circle) {
-      if (!(piece.radius > 0) || !std::isfinite(piece.radius)) continue;
+      if (!(piece.radius > 0) || !std::isfinite(piece.radius)) return;
       circle.m_p = B(piece.center);
       circle.m_radius = piece.radius;
       fd.shape = &circle;
     } else if (piece.kind == ShapePiece::Polygon) {
       b2Vec2 v[b2_maxPolygonVertices];
       int n = 0;
-      if (!CleanConvex(piece.points, v, n)) continue;
+      if (!CleanConvex(piece.points, piece.points.size(), v, n)) return;
       poly.Set(v, n);
       if (piece.radius > 0) poly.m_radius = piece.radius;
       fd.shape = &poly;
     } else {
-      if (piece.points.size() != 2) continue;
+      if (piece.points.size() != 2) return;
       b2Vec2 a = B(piece.points[0]), b = B(piece.points[1]);
-      if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) continue;
+      if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) return;
       edge.SetTwoSided(a, b);
       if (piece.radius > 0) edge.m_radius = piece.radius;
       fd.shape = &edge;
     }
     c->fixtures_.push_back(c->body_->CreateFixture(&fd));
+  };
+  // Boxes and circles (nearly every shape of a course) are one piece each: built in a reused
+  // piece instead of a fresh list, with the same code the general path runs.
+  static ShapePiece scratch;
+  if (c->kind_ == Collider2D::Kind::Box && typeid(*c) == typeid(BoxCollider2D)) {
+    if (!static_cast<const BoxCollider2D*>(c)->FillPiece(m, scratch)) return;
+    addPiece(scratch);
+  } else if (c->kind_ == Collider2D::Kind::Circle && typeid(*c) == typeid(CircleCollider2D)) {
+    if (!static_cast<const CircleCollider2D*>(c)->FillPiece(m, scratch)) return;
+    addPiece(scratch);
+  } else {
+    std::vector<ShapePiece> pieces;
+    if (!c->BuildPieces(m, pieces)) return;
+    for (auto& piece : pieces) addPiece(piece);
   }
   if (c->fixtures_.empty())
     Log::Error("Collider2D on " + c->gameObject->name + ": shape is degenerate; it collides with nothing");

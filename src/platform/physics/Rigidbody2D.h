@@ -108,7 +108,7 @@ class Rigidbody2D : public Component {
     const Transform* t;
     float px, py, rot, sx, sy;
   };
-  std::vector<Level> chain_;
+  PoolVector<Level> chain_;
   bool hasMove_ = false, hasMoveRotation_ = false;
   Vector2 moveTarget_;
   float moveRotationTarget_ = 0;

@@ -228,7 +228,10 @@ std::string Transform::Path() const {
 
 // ---- GameObject ------------------------------------------------------------------------
 
-GameObject::GameObject(std::string n) : name(std::move(n)) {
+GameObject::GameObject(std::string n) : GameObject(std::move(n), 1) {}
+
+GameObject::GameObject(std::string n, size_t componentCapacity) : name(std::move(n)) {
+  components_.reserve(componentCapacity > 0 ? componentCapacity : 1);
   auto t = std::make_unique<Transform>();
   ComponentTypeOf<Transform>::Stamp(*t);
   t->gameObject = this;
@@ -337,9 +340,20 @@ void GameObject::SetActiveInHierarchy(bool parentActive) {
     transform->children_[0]->gameObject->SetActiveInHierarchy(activeInHierarchy_);
     return;
   }
-  std::vector<Transform*> kids = transform->children_;
-  for (auto* k : kids)
-    if (k->parent_ == transform) k->gameObject->SetActiveInHierarchy(activeInHierarchy_);
+  // Handlers may reparent children: walk a copy of the list (on the stack when it is short).
+  const size_t n = transform->children_.size();
+  constexpr size_t kInline = 32;
+  Transform* inlineKids[kInline];
+  std::vector<Transform*> heapKids;
+  Transform** kids = inlineKids;
+  if (n <= kInline) {
+    std::copy(transform->children_.begin(), transform->children_.end(), inlineKids);
+  } else {
+    heapKids.assign(transform->children_.begin(), transform->children_.end());
+    kids = heapKids.data();
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (kids[i]->parent_ == transform) kids[i]->gameObject->SetActiveInHierarchy(activeInHierarchy_);
 }
 
 }  // namespace zorbly

@@ -9,6 +9,7 @@
 
 #include "platform/scene/Math.h"
 #include "platform/scene/Object.h"
+#include "platform/scene/ObjectPool.h"
 #include "platform/scene/Routine.h"
 
 namespace zorbly {
@@ -19,6 +20,10 @@ class Scene;
 class Collider2D;
 struct Collision2D;
 struct ComponentType;
+
+// The per-object lists come from the block pool too (they are made and freed with the object).
+template <class T>
+using PoolVector = std::vector<T, PoolAllocator<T>>;
 
 // Which per-frame call points a component type overrides, so the loop skips the rest.
 enum CallMask : unsigned {
@@ -128,7 +133,7 @@ class Transform : public Component {
   void SetParent(Transform* p, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
-  const std::vector<Transform*>& children() const { return children_; }
+  const PoolVector<Transform*>& children() const { return children_; }
   Transform* Find(std::string_view path) const;  // "Child/Grandchild"
   Transform* root() const;
   bool IsChildOf(const Transform* other) const;  // true for itself too
@@ -152,7 +157,7 @@ class Transform : public Component {
   friend class GameObject;
   friend class Scene;
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  PoolVector<Transform*> children_;
 };
 
 class GameObject : public Object {
@@ -182,14 +187,14 @@ class GameObject : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = FastCast<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = FastCast<T>(c.get())) out.push_back(t);
     return out;
   }
   template <class T>
@@ -215,13 +220,13 @@ class GameObject : public Object {
     VisitTree([&](const GameObject& g) {
       if (!includeInactive && !g.activeInHierarchy()) return false;
       for (auto& c : g.components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = FastCast<T>(c.get())) out.push_back(t);
       return true;
     });
     return out;
   }
   Component* GetComponentByTypeName(std::string_view typeName) const;
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  const PoolVector<std::unique_ptr<Component>>& components() const { return components_; }
   GameObject* parentObject() const;
 
   // Pre-order walk; the visitor returns false to skip an object's children.
@@ -231,6 +236,8 @@ class GameObject : public Object {
   friend class Scene;
   friend class Component;
   friend class Transform;
+  // A copy's object, with room for the original's components (the transform included).
+  GameObject(std::string name, size_t componentCapacity);
   void SetActiveInHierarchy(bool on);  // propagates down, calls OnEnable/OnDisable
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
@@ -238,7 +245,7 @@ class GameObject : public Object {
   bool destroyRequested_ = false;
   bool destroying_ = false;
   long listIndex_ = -1;
-  std::vector<std::unique_ptr<Component>> components_;
+  PoolVector<std::unique_ptr<Component>> components_;
 };
 
 // Per-type facts that the scene needs to create, copy and step components.

@@ -84,11 +84,6 @@ static const bool kTransformRegistered = RegisterComponent<Transform>("Transform
   f.Add("scale", &Transform::localScale);
 });
 
-void RemapMap::Finish() { std::sort(v_.begin(), v_.end()); }
-std::vector<RemapMap::Entry>::const_iterator RemapMap::find(const Object* from) const {
-  auto it = std::lower_bound(v_.begin(), v_.end(), from, [](const Entry& e, const Object* k) { return e.first < k; });
-  return it != v_.end() && it->first == from ? it : v_.end();
-}
 
 void RemapReflectedRefs(Component& c, const RemapMap& map) {
   if (!c.type() || !c.type()->reflected) return;

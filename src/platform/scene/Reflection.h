@@ -28,13 +28,24 @@ namespace zorbly {
 using Json = nlohmann::ordered_json;
 // Original → copy, for the objects and components of one Instantiate. A sorted flat list:
 // cheaper to build than a hash map for the few dozen entries a prefab has.
+// Each original remembers its entry's index (Object::remapSlot_), so finding it is one read
+// and one check; an object that was never added (or was added to another map since) fails the
+// check and is not found.
 class RemapMap {
  public:
   using Entry = std::pair<const Object*, Object*>;
   void reserve(size_t n) { v_.reserve(n); }
-  void Add(const Object* from, Object* to) { v_.emplace_back(from, to); }
-  void Finish();  // sorts; call once after the last Add
-  std::vector<Entry>::const_iterator find(const Object* from) const;
+  void clear() { v_.clear(); }
+  size_t capacity() const { return v_.capacity(); }
+  void Add(const Object* from, Object* to) {
+    from->remapSlot_ = static_cast<unsigned>(v_.size());
+    v_.emplace_back(from, to);
+  }
+  void Finish() {}  // nothing left to do after the last Add
+  std::vector<Entry>::const_iterator find(const Object* from) const {
+    size_t i = from->remapSlot_;
+    return i < v_.size() && v_[i].first == from ? v_.begin() + static_cast<long>(i) : v_.end();
+  }
   std::vector<Entry>::const_iterator end() const { return v_.end(); }
   size_t size() const { return v_.size(); }
 
@@ -381,7 +392,7 @@ struct FieldCodec<Ref<T>> {
     T* cur = v.get();
     if (!cur) return;
     auto it = m.find(static_cast<const Object*>(cur));
-    if (it != m.end()) v = dynamic_cast<T*>(it->second);
+    if (it != m.end()) v = FastCast<T>(it->second);
   }
 };
 

@@ -23,6 +23,11 @@ struct Scene::RoutineEntry {
   bool stopRequested = false;
 };
 
+struct Scene::CloneScratch {
+  RemapMap map;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+};
+
 Scene::Scene(std::string name, bool isTemplate) : name_(std::move(name)), isTemplate_(isTemplate) {}
 
 Scene::~Scene() {
@@ -69,9 +74,9 @@ GameObject* Scene::CreateGameObject(std::string name, Transform* parent) {
   return raw;
 }
 
-GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
-                             RemapMap& map) {
-  auto obj = std::make_unique<GameObject>(src.name);
+GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, RemapMap& map,
+                             std::vector<std::pair<const Component*, Component*>>& pairs) {
+  std::unique_ptr<GameObject> obj(new GameObject(src.name, src.components_.size()));
   GameObject* dst = obj.get();
   dst->tag = src.tag;
   dst->layer = src.layer;
@@ -93,7 +98,8 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
   }
   map.Add(&src, dst);
   map.Add(st, dst->transform);
-  dst->components_.reserve(src.components_.size());
+  // Pairs in the order of a walk over the copy: each object's components, then its children.
+  if (dst->transform->type_ == st->type_) pairs.emplace_back(st, dst->transform);
   dst->transform->children_.reserve(src.transform->children_.size());
   for (size_t i = 1; i < src.components_.size(); ++i) {
     const Component* sc = src.components_[i].get();
@@ -106,6 +112,7 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
     c->gameObject = dst;
     c->type_ = sc->type_;
     map.Add(sc, c.get());
+    pairs.emplace_back(sc, c.get());
     dst->components_.push_back(std::move(c));
   }
   Adopt(std::move(obj));
@@ -113,41 +120,36 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent,
     dst->transform->parent_ = parent;
     parent->children_.push_back(dst->transform);
   }
-  for (auto* child : src.transform->children_) CloneTree(*child->gameObject, dst->transform, map);
+  for (auto* child : src.transform->children_) CloneTree(*child->gameObject, dst->transform, map, pairs);
   return dst;
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bool worldPositionStays) {
-  RemapMap map;
-  map.reserve(64);
+  // The look-up tables of the last copy are reused (a copy made from inside OnCloned gets
+  // fresh ones): a layer copy has a few hundred entries, and tables that size are the
+  // allocations that make the allocator sort its free lists.
+  std::unique_ptr<CloneScratch> scratch = std::move(spareScratch_);
+  if (!scratch) scratch = std::make_unique<CloneScratch>();
+  RemapMap& map = scratch->map;
+  auto& pairs = scratch->pairs;
+  map.clear();
+  pairs.clear();
   GameObject* root;
   {
     BuildScope build(*this);
-    root = CloneTree(original, nullptr, map);
+    root = CloneTree(original, nullptr, map, pairs);
     map.Finish();
     if (parent) root->transform->SetParent(parent, worldPositionStays);
     // References that pointed inside the original now point inside the copy.
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    pairs.reserve(map.size());
-    CollectPairs(original, *root, pairs);
     for (auto& [src, dst] : pairs)
       if (dst->type_ && dst->type_->reflected) RemapReflectedRefs(*dst, map);
     for (auto& [src, dst] : pairs) dst->OnCloned(*src);
   }
+  map.clear();
+  pairs.clear();
+  if (!spareScratch_) spareScratch_ = std::move(scratch);
   AwakeTree(root);
   return root;
-}
-
-void Scene::CollectPairs(const GameObject& src, const GameObject& dst,
-                         std::vector<std::pair<const Component*, Component*>>& out) {
-  // The copy has the same shape as the original, less components that could not be copied.
-  size_t j = 0;
-  for (auto& c : src.components_) {
-    if (j < dst.components_.size() && dst.components_[j]->type_ == c->type_) out.emplace_back(c.get(), dst.components_[j++].get());
-  }
-  const auto& sk = src.transform->children_;
-  const auto& dk = dst.transform->children_;
-  for (size_t i = 0; i < sk.size() && i < dk.size(); ++i) CollectPairs(*sk[i]->gameObject, *dk[i]->gameObject, out);
 }
 
 GameObject* Scene::Instantiate(const GameObject& original, Vector3 position, Transform* parent) {
@@ -208,6 +210,7 @@ void Scene::DestroyImmediate(Component* c) {
       if (c->listIndex_ >= 0 && static_cast<size_t>(c->listIndex_) < components_.size()) {
         components_[static_cast<size_t>(c->listIndex_)] = nullptr;
         needsCompaction_ = true;
+        ++deadSlots_;
       }
       list.erase(list.begin() + static_cast<long>(i));
       break;
@@ -258,8 +261,10 @@ void Scene::DestroyImmediate(GameObject* obj) {
       StopAllRoutines(c.get());
       CancelDelayedCalls(c.get());
       if (c->listIndex_ >= 0 && static_cast<size_t>(c->listIndex_) < components_.size() &&
-          components_[static_cast<size_t>(c->listIndex_)] == c.get())
+          components_[static_cast<size_t>(c->listIndex_)] == c.get()) {
         components_[static_cast<size_t>(c->listIndex_)] = nullptr;
+        ++deadSlots_;
+      }
     }
   }
   // Free children before parents is not needed: the tree is freed as one.
@@ -274,6 +279,11 @@ void Scene::DestroyImmediate(GameObject* obj) {
   needsCompaction_ = true;
   doomed.clear();
   --destroyDepth_;
+  // Destroying at once outside the frame (tools, clearing a course) would otherwise leave the
+  // lists to grow with empty slots until the next end of frame; compacting is safe only while
+  // no frame phase walks them.
+  if (destroyDepth_ == 0 && walking_ == 0 && deadSlots_ >= kCompactAfter && deadSlots_ * 2 >= components_.size())
+    Compact();
 }
 
 GameObject* Scene::Find(std::string_view path) const {
@@ -313,6 +323,7 @@ std::vector<GameObject*> Scene::Roots() const {
 // ---- frame phases ----------------------------------------------------------------------
 
 void Scene::RunPendingStarts() {
+  WalkScope walk(*this);
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
@@ -324,6 +335,7 @@ void Scene::RunPendingStarts() {
 }
 
 void Scene::RunFixedUpdate() {
+  WalkScope walk(*this);
   // Start comes before a component's first fixed step as well as its first Update.
   RunPendingStarts();
   size_t n = components_.size();
@@ -336,6 +348,7 @@ void Scene::RunFixedUpdate() {
 }
 
 void Scene::RunStartAndUpdate() {
+  WalkScope walk(*this);
   // Every component that has not started starts before any Update of this frame.
   RunPendingStarts();
   size_t n = components_.size();
@@ -348,6 +361,7 @@ void Scene::RunStartAndUpdate() {
 }
 
 void Scene::RunLateUpdate() {
+  WalkScope walk(*this);
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
@@ -358,11 +372,31 @@ void Scene::RunLateUpdate() {
 }
 
 void Scene::SendApplicationPause(bool paused) {
+  WalkScope walk(*this);
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
     if (c && c->enabled_ && c->gameObject->activeInHierarchy_) c->OnApplicationPause(paused);
   }
+}
+
+void Scene::Compact() {
+  size_t w = 0;
+  for (size_t r = 0; r < components_.size(); ++r)
+    if (components_[r]) {
+      components_[r]->listIndex_ = static_cast<long>(w);
+      components_[w++] = components_[r];
+    }
+  components_.resize(w);
+  w = 0;
+  for (size_t r = 0; r < objects_.size(); ++r)
+    if (objects_[r]) {
+      objects_[r]->listIndex_ = static_cast<long>(w);
+      objects_[w++] = std::move(objects_[r]);
+    }
+  objects_.resize(w);
+  needsCompaction_ = false;
+  deadSlots_ = 0;
 }
 
 void Scene::FlushDestroyed() {
@@ -377,23 +411,7 @@ void Scene::FlushDestroyed() {
     for (auto& o : objs)
       if (o) DestroyImmediate(o.get());
   }
-  if (needsCompaction_ && destroyDepth_ == 0) {
-    size_t w = 0;
-    for (size_t r = 0; r < components_.size(); ++r)
-      if (components_[r]) {
-        components_[r]->listIndex_ = static_cast<long>(w);
-        components_[w++] = components_[r];
-      }
-    components_.resize(w);
-    w = 0;
-    for (size_t r = 0; r < objects_.size(); ++r)
-      if (objects_[r]) {
-        objects_[r]->listIndex_ = static_cast<long>(w);
-        objects_[w++] = std::move(objects_[r]);
-      }
-    objects_.resize(w);
-    needsCompaction_ = false;
-  }
+  if (needsCompaction_ && destroyDepth_ == 0) Compact();
   auto dead = [](const std::unique_ptr<RoutineEntry>& e) { return !e->root && !e->running; };
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(), dead), routines_.end());
 }

@@ -60,7 +60,7 @@ class Scene {
   T* FindObjectOfType(bool includeInactive = false) const {
     for (auto* c : components_)
       if (c && (includeInactive || c->isActiveAndEnabled()))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (auto* t = FastCast<T>(c)) return t;
     return nullptr;
   }
   template <class T>
@@ -68,7 +68,7 @@ class Scene {
     std::vector<T*> out;
     for (auto* c : components_)
       if (c && (includeInactive || c->isActiveAndEnabled()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = FastCast<T>(c)) out.push_back(t);
     return out;
   }
   size_t objectCount() const { return liveObjects_; }
@@ -107,6 +107,7 @@ class Scene {
  private:
   friend class GameObject;
   struct RoutineEntry;
+  struct CloneScratch;
   struct DelayedCall {
     Component* owner;
     std::shared_ptr<ObjectHandle> alive;
@@ -114,11 +115,18 @@ class Scene {
     double due;
     long long requestFrame;
   };
-  GameObject* CloneTree(const GameObject& src, Transform* parent, class RemapMap& map);
-  static void CollectPairs(const GameObject& src, const GameObject& dst,
-                           std::vector<std::pair<const Component*, Component*>>& out);
+  GameObject* CloneTree(const GameObject& src, Transform* parent, class RemapMap& map,
+                        std::vector<std::pair<const Component*, Component*>>& pairs);
   void ResumeRoutines(bool endOfFrame);
   void Adopt(std::unique_ptr<GameObject> obj);
+  void Compact();  // drops the empty slots of destroyed objects and components
+  // Held while a frame phase walks the component list by index (calls may destroy).
+  struct WalkScope {
+    explicit WalkScope(Scene& s) : scene(s) { ++scene.walking_; }
+    ~WalkScope() { --scene.walking_; }
+    Scene& scene;
+  };
+  static constexpr size_t kCompactAfter = 256;
 
   std::string name_;
   bool isTemplate_;
@@ -133,6 +141,9 @@ class Scene {
   unsigned long long nextRoutineId_ = 1;
   int destroyDepth_ = 0;
   int building_ = 0;
+  int walking_ = 0;
+  size_t deadSlots_ = 0;  // null entries in components_ since the last compaction
+  std::unique_ptr<CloneScratch> spareScratch_;
 };
 
 // Free functions on the active scene (or the object's own scene), as game code expects them.
