@@ -39,8 +39,6 @@ int WantedThreads() {
 }
 
 #if defined(ZORBLY_BAND_THREADS)
-constexpr int kMinBandsToShare = 8;  // 512 rows
-
 class Workers {
  public:
   explicit Workers(int threads) {
@@ -57,8 +55,7 @@ class Workers {
   int size() const { return static_cast<int>(threads_.size()) + 1; }
 
   void Run(int count, const std::function<void(int)>& job) {
-    // A small frame is over before the workers would have woken up.
-    if (threads_.empty() || count < kMinBandsToShare) {
+    if (threads_.empty() || count <= 1) {
       for (int i = 0; i < count; ++i) job(i);
       return;
     }
