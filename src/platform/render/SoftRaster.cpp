@@ -254,30 +254,7 @@ void FillRow(uint32_t* d, int n, uint32_t s) {
 
 uint64_t gImageSerial = 0;
 
-void ComputeRuns(Image& img) {
-  img.runs.assign(static_cast<size_t>(img.height) * 4, 0);
-  for (int y = 0; y < img.height; ++y) {
-    const uint32_t* r = img.px.data() + static_cast<size_t>(y) * img.width;
-    int l = 0, e = img.width;
-    while (l < e && !(r[l] >> 24)) ++l;
-    while (e > l && !(r[e - 1] >> 24)) --e;
-    // The longest all-opaque stretch.
-    int bestL = l, bestE = l;
-    for (int x = l; x < e;) {
-      if ((r[x] >> 24) != 255) {
-        ++x;
-        continue;
-      }
-      int s0 = x;
-      while (x < e && (r[x] >> 24) == 255) ++x;
-      if (x - s0 > bestE - bestL) bestL = s0, bestE = x;
-    }
-    int* o = &img.runs[static_cast<size_t>(y) * 4];
-    o[0] = l;
-    o[1] = bestL;
-    o[2] = bestE;
-    o[3] = e;
-  }
+void ComputeSegments(Image& img) {
   // Segments: stretches of one class (clear, partly covered, opaque), then the short opaque
   // stretches and the short gaps between covered pixels turned into blended ones, then
   // neighbours of the same kind merged.
@@ -337,7 +314,7 @@ void MakeImage(const uint8_t* rgba, int w, int h, Image& out) {
   }
   out.opaque = opaque;
   out.serial = ++gImageSerial;
-  ComputeRuns(out);
+  ComputeSegments(out);
 }
 
 void Finish(Image& img) {
@@ -345,7 +322,7 @@ void Finish(Image& img) {
   for (uint32_t p : img.px) opaque &= (p >> 24) == 255;
   img.opaque = opaque;
   img.serial = ++gImageSerial;
-  ComputeRuns(img);
+  ComputeSegments(img);
 }
 
 void Resample(const Image& src, float sx, float sy, float sw, float sh, int w, int h, Image& out) {
@@ -364,7 +341,7 @@ void Resample(const Image& src, float sx, float sy, float sw, float sh, int w, i
   }
   out.opaque = opaque;
   out.serial = ++gImageSerial;
-  ComputeRuns(out);
+  ComputeSegments(out);
 }
 
 void Bind(uint32_t* pixels, int pitch, int w, int h) {
@@ -716,7 +693,7 @@ void RunBlitScaled(const Area& ar, const Image& img, float sx, float sy, float s
   uint32_t* tmp = row.data();
   // Enlarged images repeat source rows: a repeat copies the opaque part of the row drawn just
   // above (same band, so still in the cache) and only blends the edges again.
-  int lastSr = -1, lastOa = 0, lastOb = 0;
+  int lastSr = -1;
   const uint32_t* lastD = nullptr;
   for (int yy = ys; yy < ye; ++yy) {
     int j = yy - y;
@@ -729,29 +706,25 @@ void RunBlitScaled(const Area& ar, const Image& img, float sx, float sy, float s
       BlendRowTinted(d, tmp, n, k);
       continue;
     }
-    const int* run = &img.runs[static_cast<size_t>(sr) * 4];
-    int a, b, oa, ob;
-    ColumnRange(cols, flipX, run[0], run[3], a, b);
-    ColumnRange(cols, flipX, run[1], run[2], oa, ob);
-    if (oa >= ob) oa = ob = a;
-    oa = std::clamp(oa, a, b);
-    ob = std::clamp(ob, oa, b);
-    // Edges: gathered, then blended four at a time.
-    auto blend = [&](int from, int to) {
-      if (from >= to) return;
-      for (int i = from; i < to; ++i) tmp[i] = src[c[i]];
-      BlendRow(d + from, tmp + from, to - from);
-    };
-    blend(a, oa);
-    if (sr == lastSr && oa == lastOa && ob == lastOb) {
-      std::memcpy(d + oa, lastD + oa, static_cast<size_t>(ob - oa) * 4);
-    } else {
-      for (int i = oa; i < ob; ++i) d[i] = src[c[i]];
+    // Each source segment lands on one stretch of the row: opaque ones are gathered straight
+    // in, the rest gathered and blended four at a time.
+    const bool repeat = sr == lastSr;
+    const Image::Seg* sg = img.segs.data() + img.rowSegs[static_cast<size_t>(sr)];
+    const Image::Seg* se = img.segs.data() + img.rowSegs[static_cast<size_t>(sr) + 1];
+    for (; sg != se; ++sg) {
+      int from, to;
+      ColumnRange(cols, flipX, sg->x0, sg->x1, from, to);
+      if (from >= to) continue;
+      if (!sg->opaque) {
+        for (int i = from; i < to; ++i) tmp[i] = src[c[i]];
+        BlendRow(d + from, tmp + from, to - from);
+      } else if (repeat) {
+        std::memcpy(d + from, lastD + from, static_cast<size_t>(to - from) * 4);
+      } else {
+        for (int i = from; i < to; ++i) d[i] = src[c[i]];
+      }
     }
-    blend(ob, b);
     lastSr = sr;
-    lastOa = oa;
-    lastOb = ob;
     lastD = d;
   }
 }

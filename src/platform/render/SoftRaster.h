@@ -21,9 +21,6 @@ struct Image {
   std::vector<uint32_t> px;  // premultiplied ARGB, rows top first
   bool opaque = false;
   uint64_t serial = 0;  // new contents, new number (the frame hash names images by it)
-  // Per row: the visible pixels [runs[4y], runs[4y+3]) and inside them an all-opaque stretch
-  // [runs[4y+1], runs[4y+2]), so a copy skips clear padding and writes opaque middles directly.
-  std::vector<int> runs;
   // Per row y: segments segs[rowSegs[y]] .. segs[rowSegs[y + 1]] in column order, each to be
   // copied (all opaque) or blended; the clear gaps between them are skipped. Short opaque
   // stretches and short gaps are folded into the blended segments around them.
