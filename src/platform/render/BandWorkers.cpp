@@ -39,6 +39,8 @@ int WantedThreads() {
 }
 
 #if defined(ZORBLY_BAND_THREADS)
+constexpr int kMinBandsToShare = 8;  // 512 rows
+
 class Workers {
  public:
   explicit Workers(int threads) {
@@ -55,7 +57,8 @@ class Workers {
   int size() const { return static_cast<int>(threads_.size()) + 1; }
 
   void Run(int count, const std::function<void(int)>& job) {
-    if (threads_.empty() || count <= 1) {
+    // A small frame is over before the workers would have woken up.
+    if (threads_.empty() || count < kMinBandsToShare) {
       for (int i = 0; i < count; ++i) job(i);
       return;
     }

@@ -6,7 +6,8 @@
 // One thread only where threads are not to be had (the browser build without pthreads), on a
 // one-core machine, or with ZORBLY_RENDER_THREADS=1 in the environment; ZORBLY_RENDER_THREADS=N
 // asks for N threads in all (at most 16). The default is the machine's cores, at most 4: more
-// threads than that only wait for memory.
+// threads than that only wait for memory. Frames of fewer than 8 bands (512 rows) are drawn on
+// the calling thread: waking the workers would cost more than it saves.
 #include <functional>
 
 namespace zorbly::render {
