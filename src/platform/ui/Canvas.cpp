@@ -55,7 +55,7 @@ float Canvas::ComputeScaleFactor(Vector2 screen, Vector2 ref, ScreenMatchMode mo
   }
 }
 
-RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Canvas::rectTransform() const { return FastCast<RectTransform>(transform()); }
 
 Canvas* Canvas::rootCanvas() const {
   Canvas* root = const_cast<Canvas*>(this);

@@ -37,7 +37,7 @@ static const bool kShadowRegistered = RegisterComponent<Shadow>("Shadow", [](Fie
   f.Add("effectDistance", &Shadow::effectDistance);
 });
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const { return FastCast<RectTransform>(transform()); }
 
 Vector2 Graphic::PreferredSize() const {
   RectTransform* rt = rectTransform();

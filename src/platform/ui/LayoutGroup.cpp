@@ -32,11 +32,11 @@ Vector2 Preferred(RectTransform* rt) {
 }  // namespace
 
 void HorizontalLayoutGroup::SetLayout() {
-  auto* self = dynamic_cast<RectTransform*>(transform());
+  auto* self = FastCast<RectTransform>(transform());
   if (!self) return;
   std::vector<RectTransform*> kids;
   for (Transform* t : self->children())
-    if (auto* r = dynamic_cast<RectTransform*>(t); r && r->gameObject->activeSelf()) kids.push_back(r);
+    if (auto* r = FastCast<RectTransform>(t); r && r->gameObject->activeSelf()) kids.push_back(r);
   if (kids.empty()) return;
   float fx, fy;
   AlignmentFactors(childAlignment, fx, fy);

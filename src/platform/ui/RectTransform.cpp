@@ -20,7 +20,7 @@ static const bool kRectTransformRegistered =
     });
 
 Rect RectTransform::parentRect() const {
-  if (auto* p = dynamic_cast<const RectTransform*>(parent())) return p->rect();
+  if (auto* p = FastCast<const RectTransform>(parent())) return p->rect();
   return {};
 }
 
@@ -66,7 +66,7 @@ void RectTransform::SyncWithParents() {
   // only right once the parent picked up outside moves of its own.
   std::vector<RectTransform*> chain;
   for (Transform* t = this; t; t = t->parent())
-    if (auto* r = dynamic_cast<RectTransform*>(t)) chain.push_back(r);
+    if (auto* r = FastCast<RectTransform>(t)) chain.push_back(r);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->SyncLocalPosition();
 }
 

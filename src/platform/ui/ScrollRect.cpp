@@ -51,7 +51,7 @@ float SmoothDamp(float current, float target, float& speed, float smoothTime, fl
 
 RectTransform* ScrollRect::View() {
   if (RectTransform* v = viewport.get()) return v;
-  return dynamic_cast<RectTransform*>(transform());
+  return FastCast<RectTransform>(transform());
 }
 
 Vector2 ScrollRect::ScreenToView(Vector2 screen) {

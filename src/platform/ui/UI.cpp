@@ -50,12 +50,12 @@ bool Hits(RectTransform* rt, Vector2 p) {
 Graphic* HitTree(Transform* t, Vector2 p, bool blocks) {
   GameObject* g = t->gameObject;
   if (!g->activeInHierarchy()) return nullptr;
-  auto* rt = dynamic_cast<RectTransform*>(t);
+  auto* rt = FastCast<RectTransform>(t);
   for (auto& c : g->components()) {
     if (!c->enabled()) continue;
-    if (auto* cg = dynamic_cast<CanvasGroup*>(c.get())) {
+    if (auto* cg = FastCast<CanvasGroup>(c.get())) {
       if (!cg->blocksRaycasts) blocks = false;
-    } else if (dynamic_cast<RectMask2D*>(c.get())) {
+    } else if (FastCast<RectMask2D>(c.get())) {
       if (rt && !Hits(rt, p)) return nullptr;  // clipped away, children included
     }
   }
@@ -65,7 +65,7 @@ Graphic* HitTree(Transform* t, Vector2 p, bool blocks) {
   if (!blocks || !rt) return nullptr;
   const auto& comps = g->components();
   for (size_t i = comps.size(); i-- > 0;) {
-    auto* gr = dynamic_cast<Graphic*>(comps[i].get());
+    auto* gr = FastCast<Graphic>(comps[i].get());
     if (gr && gr->raycastTarget && gr->enabled() && Hits(rt, p)) return gr;
   }
   return nullptr;
@@ -76,7 +76,7 @@ Component* FindHandler(Component* hit) {
   if (!hit) return nullptr;
   for (GameObject* o = hit->gameObject; o; o = o->parentObject()) {
     for (auto& c : o->components())
-      if (dynamic_cast<H*>(c.get()) && c->isActiveAndEnabled()) return c.get();
+      if (FastCast<H>(c.get()) && c->isActiveAndEnabled()) return c.get();
     if (o->GetComponent<Canvas>() && o->GetComponent<Canvas>()->isRootCanvas()) break;
   }
   return nullptr;
@@ -95,11 +95,11 @@ PointerEventData MakeEvent(const PointerState& s, Vector2 pos) {
 void UpdateTree(Transform* t) {
   GameObject* g = t->gameObject;
   if (!g->activeInHierarchy()) return;
-  if (auto* rt = dynamic_cast<RectTransform*>(t)) rt->SyncLocalPosition();
+  if (auto* rt = FastCast<RectTransform>(t)) rt->SyncLocalPosition();
   for (auto& c : g->components()) {
     if (!c->enabled()) continue;
-    if (auto* lg = dynamic_cast<HorizontalLayoutGroup*>(c.get())) lg->SetLayout();
-    else if (auto* s = dynamic_cast<Selectable*>(c.get())) s->UpdateVisual();
+    if (auto* lg = FastCast<HorizontalLayoutGroup>(c.get())) lg->SetLayout();
+    else if (auto* s = FastCast<Selectable>(c.get())) s->UpdateVisual();
   }
   for (auto* k : t->children()) UpdateTree(k);
 }
@@ -107,7 +107,7 @@ void UpdateTree(Transform* t) {
 void EndPointer(PointerState& s, Vector2 pos, bool click) {
   PointerEventData e = MakeEvent(s, pos);
   if (Component* press = s.press.get()) {
-    if (auto* h = dynamic_cast<PointerHandler*>(press)) {
+    if (auto* h = FastCast<PointerHandler>(press)) {
       h->OnPointerUp(e);
       if (click && !s.dragging) {
         Component* under = FindHandler<PointerHandler>(UI::Raycast(pos));
@@ -117,7 +117,7 @@ void EndPointer(PointerState& s, Vector2 pos, bool click) {
     }
   }
   if (s.dragging)
-    if (auto* d = dynamic_cast<DragHandler*>(s.drag.get())) d->OnEndDrag(e);
+    if (auto* d = FastCast<DragHandler>(s.drag.get())) d->OnEndDrag(e);
 }
 
 void BeginPointer(const Touch& t) {
@@ -136,11 +136,11 @@ void BeginPointer(const Touch& t) {
   if (InputField* f = gFocused.get(); f && static_cast<Component*>(f) != s.press.get()) f->DeactivateInputField();
   gPointers.push_back(s);
   PointerState& st = gPointers.back();
-  if (auto* h = dynamic_cast<PointerHandler*>(st.press.get())) {
+  if (auto* h = FastCast<PointerHandler>(st.press.get())) {
     PointerEventData e = MakeEvent(st, t.position);
     st.inside = true;
     h->OnPointerDown(e);
-    if (auto* h2 = dynamic_cast<PointerHandler*>(st.press.get())) h2->OnPointerEnter(e);
+    if (auto* h2 = FastCast<PointerHandler>(st.press.get())) h2->OnPointerEnter(e);
   }
 }
 
@@ -150,17 +150,17 @@ void MovePointer(PointerState& s, Vector2 pos) {
     s.dragging = true;
     PointerEventData e = MakeEvent(s, pos);
     if (s.press.get() != s.drag.get())
-      if (auto* h = dynamic_cast<PointerHandler*>(s.press.get())) {
+      if (auto* h = FastCast<PointerHandler>(s.press.get())) {
         if (s.inside) h->OnPointerExit(e);
         h->OnPointerUp(e);
       }
     s.press.reset();
-    if (auto* d = dynamic_cast<DragHandler*>(s.drag.get())) d->OnBeginDrag(e);
+    if (auto* d = FastCast<DragHandler>(s.drag.get())) d->OnBeginDrag(e);
   }
   PointerEventData e = MakeEvent(s, pos);
   if (s.dragging) {
-    if (auto* d = dynamic_cast<DragHandler*>(s.drag.get())) d->OnDrag(e);
-  } else if (auto* h = dynamic_cast<PointerHandler*>(s.press.get())) {
+    if (auto* d = FastCast<DragHandler>(s.drag.get())) d->OnDrag(e);
+  } else if (auto* h = FastCast<PointerHandler>(s.press.get())) {
     bool inside = FindHandler<PointerHandler>(UI::Raycast(pos)) == s.press.get();
     if (inside != s.inside) {
       s.inside = inside;
@@ -192,7 +192,7 @@ bool OnScreen(Vector2 p) {
 }
 
 Vector2 CentreOf(Button* b) {
-  auto* rt = dynamic_cast<RectTransform*>(b->transform());
+  auto* rt = FastCast<RectTransform>(b->transform());
   if (!rt) return b->transform()->position();
   Vector2 c[4];
   rt->GetWorldCorners(c);

@@ -75,14 +75,14 @@ void DrawGraphic(Graphic& g, RectTransform* rt, float alpha) {
   Color c = Faded(g.color * g.tint(), alpha);
   Shadow* shadow = g.GetComponent<Shadow>();
   if (shadow && !shadow->enabled()) shadow = nullptr;
-  if (auto* img = dynamic_cast<Image*>(&g)) {
+  if (auto* img = FastCast<Image>(&g)) {
     if (shadow) {
       Color sc = shadow->effectColor;
       sc.a *= c.a;
       DrawImage(*img, p, sc, {shadow->effectDistance.x * p.sx, shadow->effectDistance.y * p.sy});
     }
     DrawImage(*img, p, c, {});
-  } else if (auto* t = dynamic_cast<Text*>(&g)) {
+  } else if (auto* t = FastCast<Text>(&g)) {
     if (t->text.empty()) return;
     TextStyle st;
     st.size = std::max(1, static_cast<int>(std::lround(t->fontSize * p.sy)));
@@ -103,17 +103,17 @@ void DrawGraphic(Graphic& g, RectTransform* rt, float alpha) {
 void DrawTree(Transform* t, float alpha) {
   GameObject* g = t->gameObject;
   if (!g->activeInHierarchy()) return;
-  auto* rt = dynamic_cast<RectTransform*>(t);
+  auto* rt = FastCast<RectTransform>(t);
   bool clip = false;
   for (auto& c : g->components()) {
     if (!c->enabled()) continue;
-    if (auto* cg = dynamic_cast<CanvasGroup*>(c.get())) alpha *= Mathf::Clamp01(cg->alpha);
-    else if (dynamic_cast<RectMask2D*>(c.get())) clip = rt != nullptr;
+    if (auto* cg = FastCast<CanvasGroup>(c.get())) alpha *= Mathf::Clamp01(cg->alpha);
+    else if (FastCast<RectMask2D>(c.get())) clip = rt != nullptr;
   }
   if (alpha <= 0) return;
   if (rt)
     for (auto& c : g->components())
-      if (auto* gr = dynamic_cast<Graphic*>(c.get()); gr && gr->enabled()) DrawGraphic(*gr, rt, alpha);
+      if (auto* gr = FastCast<Graphic>(c.get()); gr && gr->enabled()) DrawGraphic(*gr, rt, alpha);
   if (clip) Renderer::PushClip(Place(rt).rect);
   for (Transform* k : t->children()) DrawTree(k, alpha);
   if (clip) Renderer::PopClip();
