@@ -818,6 +818,7 @@ void StreamRow(uint32_t* d, const uint32_t* src, int n) {
 }
 
 constexpr int kBandRows = 64;  // 750-pixel rows: about 190 KB, inside the L2 cache
+constexpr size_t kStreamFrameBytes = size_t{1} << 20;
 
 }  // namespace
 
@@ -836,6 +837,9 @@ void Flush() {
   // in first (unless nothing covers them); the bands are shared out between the band workers.
   const bool covered = clear || (!cmds.empty() && cmds.front().coversAll);
   const int bands = (t.height + kBandRows - 1) / kBandRows;
+  // Stores that skip the cache pay off only for a frame too big to stay in it; a small frame
+  // (a thumbnail, the soak's) is copied out plainly and stays cached for whoever reads it next.
+  const bool stream = static_cast<size_t>(t.height) * t.width * 4 >= kStreamFrameBytes;
   ForEachBand(bands, [&](int band) {
     const int by = band * kBandRows, be = std::min(t.height, by + kBandRows);
     thread_local std::vector<uint32_t> buffer;
@@ -851,10 +855,14 @@ void Flush() {
       const Area a{c.clip[0], std::max(c.clip[1], by), c.clip[2], std::min(c.clip[3], be)};
       if (a.y0 < a.y1 && a.x0 < a.x1) Run(c, a);
     }
-    for (int y = by; y < be; ++y) StreamRow(t.px + static_cast<size_t>(y) * t.pitch, Row(y), t.width);
+    if (stream) {
+      for (int y = by; y < be; ++y) StreamRow(t.px + static_cast<size_t>(y) * t.pitch, Row(y), t.width);
 #if defined(__SSE2__)
-    _mm_sfence();  // streamed stores are seen by other threads only after this
+      _mm_sfence();  // streamed stores are seen by other threads only after this
 #endif
+    } else {
+      for (int y = by; y < be; ++y) std::memcpy(t.px + static_cast<size_t>(y) * t.pitch, Row(y), rowBytes);
+    }
     tRows = {};
   });
   cmds.clear();
