@@ -9,7 +9,9 @@ dump $WORK/early.json
 frames 190000
 dump $WORK/late.json
 SCRIPT
-run soak --headless --autoplay --seed 5 --size 90x160 --data-dir "$WORK/data" --script "$WORK/soak.script"
+# About 3 minutes on a quiet machine under the sanitizers; a busy two-core machine may take a
+# few times that, and a hang is still cut off.
+RUN_TIMEOUT=1500 run soak --headless --autoplay --seed 5 --size 90x160 --data-dir "$WORK/data" --script "$WORK/soak.script"
 expect_exit soak 0
 grep -q "ERROR: \(Address\|Leak\|Undefined\)Sanitizer\|runtime error:" "$WORK/soak.err" &&
   fail "sanitizer report: $(grep -m1 -A3 'Sanitizer\|runtime error' "$WORK/soak.err")"

@@ -14,12 +14,12 @@ fail() {
   FAILURES=$((FAILURES + 1))
 }
 
-# run NAME ARGS...: runs zorbly with a time-out, keeps stdout/stderr in $WORK/NAME.{out,err}
-# and the exit code in $RC.
+# run NAME ARGS...: runs zorbly with a time-out (RUN_TIMEOUT seconds, 300 unless a test that
+# plays for long sets more), keeps stdout/stderr in $WORK/NAME.{out,err} and the exit code in $RC.
 run() {
   local name=$1
   shift
-  timeout 300 "$ZORBLY" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err"
+  timeout "${RUN_TIMEOUT:-300}" "$ZORBLY" "$@" >"$WORK/$name.out" 2>"$WORK/$name.err"
   RC=$?
 }
 
