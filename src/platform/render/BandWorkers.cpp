@@ -56,9 +56,11 @@ class Workers {
   }
   int size() const { return static_cast<int>(threads_.size()) + 1; }
 
-  void Run(int count, const std::function<void(int)>& job) {
-    // A small frame is over before the workers would have woken up.
-    if (threads_.empty() || count < kMinBandsToShare) {
+  void Run(int count, const std::function<void(int)>& job, int minToShare) {
+    // A small frame is over before the workers would have woken up; and a second caller while
+    // the workers are busy (sprites baked on another thread during a frame) works alone.
+    std::unique_lock<std::mutex> mine(run_, std::defer_lock);
+    if (threads_.empty() || count < minToShare || count < 2 || !mine.try_lock()) {
       for (int i = 0; i < count; ++i) job(i);
       return;
     }
@@ -96,6 +98,7 @@ class Workers {
   }
 
   std::vector<std::thread> threads_;
+  std::mutex run_;  // held by the caller whose job the workers are doing
   std::mutex m_;
   std::condition_variable wake_, done_;
   const std::function<void(int)>* job_ = nullptr;
@@ -116,7 +119,15 @@ Workers& Pool() {
 
 void ForEachBand(int count, const std::function<void(int)>& job) {
 #if defined(ZORBLY_BAND_THREADS)
-  Pool().Run(count, job);
+  Pool().Run(count, job, kMinBandsToShare);
+#else
+  for (int i = 0; i < count; ++i) job(i);
+#endif
+}
+
+void ForEachPart(int count, const std::function<void(int)>& job) {
+#if defined(ZORBLY_BAND_THREADS)
+  Pool().Run(count, job, 2);
 #else
   for (int i = 0; i < count; ++i) job(i);
 #endif

@@ -13,6 +13,7 @@
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
 #include "platform/io/Resources.h"
+#include "platform/render/BandWorkers.h"
 #include "platform/render/RenderBackend.h"
 
 namespace zorbly {
@@ -251,19 +252,22 @@ struct LayerShape {
 
 }  // namespace
 
-std::shared_ptr<Sprite> Sprites::Bake(const SpriteRecipe& rc) {
+namespace {
+
+// Bake without logging, so that recipes can be baked side by side; a refusal is put in *error.
+std::shared_ptr<Sprite> BakeQuietly(const SpriteRecipe& rc, std::string* error) {
   if (rc.name.empty()) {
-    Log::Error("sprite recipe without a name");
+    *error = "sprite recipe without a name";
     return nullptr;
   }
   if (rc.width <= 0 || rc.height <= 0 || rc.width > 4096 || rc.height > 4096) {
-    Log::Error("sprite recipe \"" + rc.name + "\": size must be 1..4096 pixels");
+    *error = "sprite recipe \"" + rc.name + "\": size must be 1..4096 pixels";
     return nullptr;
   }
   const int w = rc.width, h = rc.height;
   LayerShape shape;
   if (!shape.Init(rc)) {
-    Log::Error("sprite recipe \"" + rc.name + "\": padding leaves no room for the shape");
+    *error = "sprite recipe \"" + rc.name + "\": padding leaves no room for the shape";
     return nullptr;
   }
   const Color edgeColor = shape.hasOutline ? rc.outline : rc.fill;
@@ -286,7 +290,7 @@ std::shared_ptr<Sprite> Sprites::Bake(const SpriteRecipe& rc) {
       o[3] = render::ToByte(std::min(1.f, a) * cov);
     }
   }
-  auto tex = Texture::FromPixels(rc.name, w, h, std::move(px));
+  auto tex = Texture::FromPixels(rc.name, w, h, std::move(px));  // the size matches: no error
   if (!tex) return nullptr;
   auto sp = Sprite::Create(rc.name, tex, {}, rc.pivot, rc.pixelsPerUnit);
   float border = rc.border >= 0 ? rc.border
@@ -295,6 +299,15 @@ std::shared_ptr<Sprite> Sprites::Bake(const SpriteRecipe& rc) {
     border = std::min(border, std::min(w, h) * 0.5f - 1);
     sp->borderLeft = sp->borderRight = sp->borderTop = sp->borderBottom = std::max(0.f, border);
   }
+  return sp;
+}
+
+}  // namespace
+
+std::shared_ptr<Sprite> Sprites::Bake(const SpriteRecipe& rc) {
+  std::string error;
+  auto sp = BakeQuietly(rc, &error);
+  if (!sp && !error.empty()) Log::Error(error);
   return sp;
 }
 
@@ -523,12 +536,25 @@ bool ApplyLayers(Sprite& base, const Json& layers, LoadContext& ctx) {
 
 }  // namespace
 
-int Sprites::RegisterRecipes(std::string_view text, std::string_view where) {
+namespace {
+
+// One recipe read from its file, baked later.
+struct PendingRecipe {
+  SpriteRecipe recipe;
+  Json layers;  // drawn over the base once it is baked
+  LoadContext ctx;
+  bool refused = false;             // the recipe itself did not read
+  std::vector<std::string> errors;  // logged in file order once everything is baked
+  std::shared_ptr<Sprite> sprite;
+};
+
+// Reads the recipes of one JSON text into `out`; a text that does not parse is logged here.
+void ReadRecipes(std::string_view text, std::string_view where, std::vector<PendingRecipe>& out) {
   std::string err;
   auto doc = ParseJson(text, &err);
   if (!doc) {
     Log::Error("sprite recipes " + std::string(where) + ": " + err);
-    return 0;
+    return;
   }
   const Json* list = doc->is_object() ? Member(*doc, "sprites") : nullptr;
   std::vector<const Json*> items;
@@ -539,52 +565,78 @@ int Sprites::RegisterRecipes(std::string_view text, std::string_view where) {
   } else {
     items.push_back(&*doc);
   }
-  int count = 0;
   for (size_t i = 0; i < items.size(); ++i) {
     Json j = *items[i];
-    SpriteRecipe rc;
-    LoadContext ctx;
-    ctx.file = std::string(where);
-    ctx.path.push_back(std::to_string(i));
-    Json layers;  // drawn over the base once it is baked
+    PendingRecipe& p = out.emplace_back();
+    p.ctx.file = std::string(where);
+    p.ctx.path.push_back(std::to_string(i));
     if (j.is_object()) {
       if (auto it = j.find("size"); it != j.end()) {
-        rc.width = rc.height = AsInt(*it, 64);
+        p.recipe.width = p.recipe.height = AsInt(*it, 64);
         j.erase(it);
       }
       if (auto it = j.find("layers"); it != j.end()) {
-        layers = *it;
+        p.layers = *it;
         j.erase(it);
       }
     }
-    bool ok = ReadRecord(&rc, RecordFields<SpriteRecipe>::Get(), j, ctx);
-    if (!ok || !ctx.errors.empty()) {
-      for (auto& e : ctx.errors) Log::Error("sprite recipe " + e);
-      continue;
+    bool ok = ReadRecord(&p.recipe, RecordFields<SpriteRecipe>::Get(), j, p.ctx);
+    if (!ok || !p.ctx.errors.empty()) {
+      for (auto& e : p.ctx.errors) p.errors.push_back("sprite recipe " + e);
+      p.ctx.errors.clear();
+      p.refused = true;
     }
-    if (auto sp = Bake(rc)) {
-      if (!layers.is_null() && !ApplyLayers(*sp, layers, ctx)) {
-        for (auto& e : ctx.errors) Log::Error("sprite recipe " + e);
-        continue;
-      }
-      Register(sp);
-      ++count;
+  }
+}
+
+// Bakes every good recipe, side by side on the drawing workers (each recipe is independent and
+// touches only its own pixels), then logs the refusals and registers the rest in file order.
+int BakeAndRegister(std::vector<PendingRecipe>& pending) {
+  render::ForEachPart(static_cast<int>(pending.size()), [&pending](int i) {
+    PendingRecipe& p = pending[static_cast<size_t>(i)];
+    if (p.refused) return;
+    std::string error;
+    auto sp = BakeQuietly(p.recipe, &error);
+    if (!sp) {
+      if (!error.empty()) p.errors.push_back(std::move(error));
+      return;
     }
+    if (!p.layers.is_null() && !ApplyLayers(*sp, p.layers, p.ctx)) {
+      for (auto& e : p.ctx.errors) p.errors.push_back("sprite recipe " + e);
+      return;
+    }
+    p.sprite = std::move(sp);
+  });
+  int count = 0;
+  for (PendingRecipe& p : pending) {
+    for (const auto& e : p.errors) Log::Error(e);
+    if (!p.sprite) continue;
+    Sprites::Register(std::move(p.sprite));
+    ++count;
   }
   return count;
 }
 
+}  // namespace
+
+int Sprites::RegisterRecipes(std::string_view text, std::string_view where) {
+  std::vector<PendingRecipe> pending;
+  ReadRecipes(text, where, pending);
+  return BakeAndRegister(pending);
+}
+
 int Sprites::LoadRecipes(std::string_view folder) {
-  int n = 0;
+  // Every file is read first so that all their recipes are baked in one go.
+  std::vector<PendingRecipe> pending;
   for (const auto& file : Resources::ListFiles(folder, {".json"})) {
     auto text = Resources::LoadText(file);
     if (!text) {
       Log::Error("sprite recipes: cannot read " + file);
       continue;
     }
-    n += RegisterRecipes(*text, file);
+    ReadRecipes(*text, file, pending);
   }
-  return n;
+  return BakeAndRegister(pending);
 }
 
 std::vector<std::string> Sprites::Names() {
