@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/io/Json.h"
+#include "platform/render/BandWorkers.h"
 
 namespace zorbly {
 
@@ -17,6 +18,7 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kMaxSeconds = 120;
 constexpr size_t kMaxVoices = 8192;
 constexpr double kPeakLimit = 0.8912509;  // -1 dB
+constexpr double kSamplesToShare = 2e5;   // voice samples below which one thread does it all
 
 enum class Wave { Sine, Square, Saw, Triangle, Noise };
 
@@ -165,10 +167,26 @@ bool ReadVoice(const Json& j, VoiceSpec& v, std::string& err) {
          ReadNumberField(j, "duration", v.duration, 0, kMaxSeconds, err);
 }
 
-void Render(const VoiceSpec& v, std::vector<double>& mix, int channels, long long frames, bool wrap) {
+// Adds one voice to the frames [lo, hi) of the mix (a looping clip's voices wrap round to its
+// start). The voice is always run from its own start, so its samples come out the same whatever
+// part of the clip is being filled.
+void Render(const VoiceSpec& v, std::vector<double>& mix, int channels, long long frames, bool wrap, long long lo,
+            long long hi) {
   const double sr = AudioClip::kFrequency;
   long long begin = std::llround(v.start * sr);
   long long count = static_cast<long long>(std::ceil(v.total() * sr));
+  // Past this many samples the voice writes nothing more into [lo, hi).
+  long long stop = count;
+  if (!wrap || begin + count <= frames) {
+    if (begin >= hi || std::min(begin + count, frames) <= lo) return;
+    stop = std::min(count, hi - begin);
+  } else if (begin < frames && begin + count - frames < frames) {
+    // Wraps once: [begin, frames) then [0, begin + count - frames).
+    const long long tail = begin + count - frames;
+    if ((begin >= hi || frames <= lo) && (0 >= hi || tail <= lo)) return;
+    if (tail <= lo || hi <= 0) stop = std::min(count, hi - begin);  // nothing to write after the wrap
+    else stop = std::min(count, frames - begin + hi);
+  }
   double held = v.held();
   double sweepTime = v.sweepTime >= 0 ? v.sweepTime : v.total();
   double phase = 0;
@@ -180,12 +198,13 @@ void Render(const VoiceSpec& v, std::vector<double>& mix, int channels, long lon
     gainL = std::min(1.0, 1 - v.pan);
     gainR = std::min(1.0, 1 + v.pan);
   }
-  for (long long i = 0; i < count; ++i) {
+  for (long long i = 0; i < stop; ++i) {
     long long at = begin + i;
     if (at >= frames) {
       if (!wrap || frames <= 0) break;
       at %= frames;
     }
+    const bool write = at >= lo && at < hi;
     double u = i / sr;
     double f = v.freq;
     if (v.to > 0) {
@@ -203,7 +222,8 @@ void Render(const VoiceSpec& v, std::vector<double>& mix, int channels, long lon
       case Wave::Square: {
         s = phase < v.duty ? 1 : -1;
         s += PolyBlep(phase, dt);
-        s -= PolyBlep(std::fmod(phase + 1 - v.duty, 1.0), dt);
+        const double t = phase + 1 - v.duty;  // in [0, 2): taking 1 off is exact, as fmod is
+        s -= PolyBlep(t < 1 ? t : t < 2 ? t - 1 : std::fmod(t, 1.0), dt);
         break;
       }
       case Wave::Noise:
@@ -212,8 +232,9 @@ void Render(const VoiceSpec& v, std::vector<double>& mix, int channels, long lon
         break;
     }
     phase += dt;
-    phase -= std::floor(phase);
+    if (phase >= 1) phase -= std::floor(phase);  // once a cycle; the same as always taking the floor
     lp += lpA * (s - lp);
+    if (!write) continue;
     double out = lp * EnvelopeAt(v.env, held, u) * v.volume;
     if (channels == 2) {
       mix[static_cast<size_t>(at) * 2] += out * gainL;
@@ -304,6 +325,10 @@ double NoteFrequency(std::string_view note) {
 }
 
 AudioClipPtr SynthesizeRecipe(const Json& r, const std::string& name, std::string* error) {
+  return SynthesizeRecipeInParts(r, name, error, 0);
+}
+
+AudioClipPtr SynthesizeRecipeInParts(const Json& r, const std::string& name, std::string* error, int parts) {
   std::string err;
   auto fail = [&](const std::string& m) -> AudioClipPtr {
     if (error) *error = m;
@@ -404,7 +429,16 @@ AudioClipPtr SynthesizeRecipe(const Json& r, const std::string& name, std::strin
   long long frames = std::llround(total * AudioClip::kFrequency);
 
   std::vector<double> mix(static_cast<size_t>(frames) * channels, 0.0);
-  for (auto& v : voices) Render(v, mix, channels, frames, loop);
+  // A long recipe (the music) is filled in slices side by side. Every slice adds all voices in
+  // their order, so each sample is summed exactly as it would be in one pass.
+  double work = 0;
+  for (auto& v : voices) work += v.total();
+  if (parts <= 0) parts = work * AudioClip::kFrequency > kSamplesToShare ? render::BandThreads() : 1;
+  const long long slices = std::clamp<long long>(frames, 1, parts);
+  render::ForEachPart(static_cast<int>(slices), [&](int k) {
+    const long long lo = frames * k / slices, hi = frames * (k + 1) / slices;
+    for (auto& v : voices) Render(v, mix, channels, frames, loop, lo, hi);
+  });
   if (echoMix > 0) ApplyEcho(mix, channels, frames, echoDelay, echoFeedback, echoMix, loop);
 
   double peak = 0;

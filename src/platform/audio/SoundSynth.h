@@ -22,6 +22,9 @@
 namespace zorbly {
 
 AudioClipPtr SynthesizeRecipe(const Json& recipe, const std::string& name, std::string* error);
+// The same, filled in `parts` time slices one after the other (0: as many as there are drawing
+// threads for a long recipe, else 1). The samples do not depend on it; tests check that.
+AudioClipPtr SynthesizeRecipeInParts(const Json& recipe, const std::string& name, std::string* error, int parts);
 AudioClipPtr SynthesizeRecipeText(std::string_view text, const std::string& name, std::string* error = nullptr);
 // "A4" = 440 Hz, "C#5", "Bb3", or a MIDI number as text; 0 for anything else.
 double NoteFrequency(std::string_view note);

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/SoundSynth.h"
+#include "platform/io/Json.h"
 #include "platform/io/LogCapture.h"
 #include "platform/io/Resources.h"
 #include "platform/scene/Engine.h"
@@ -198,6 +199,65 @@ TEST_F(AudioTest, RecipesHaveTheirLengthAndStayBelowFullScale) {
     EXPECT_EQ(clip->channels, c.channels);
     EXPECT_GT(clip->Peak(), 0.01f);
     EXPECT_LE(clip->Peak(), 0.8913f);
+  }
+}
+
+TEST_F(AudioTest, ALongRecipeFilledInPartsIsTheSameToTheLastBit) {
+  // Notes that cross every cut, a release tail that wraps round the loop's end, a note that
+  // starts past the end and one longer than the whole loop, in mono and in stereo.
+  const char* recipes[] = {
+      R"({"channels": 1, "sequence": {"tempo": 240, "loop": true, "beats": 6, "tracks": [
+          {"wave": "square", "lowpass": 2000, "envelope": {"attack": 0.01, "decay": 0.2, "sustain": 0.6, "release": 0.9},
+           "notes": [["C4", 1.3], ["E4+G4", 2.1], ["A4", 2.55]]},
+          {"wave": "noise", "seed": 7, "notes": [["-", 0.7], ["x", 5.2]]}]},
+        "voices": [{"wave": "saw", "freq": 110, "start": 1.6, "duration": 0.3},
+                   {"wave": "sine", "freq": 220, "start": 0.2, "duration": 3.5, "vibrato": {"rate": 5, "depth": 0.3}}]})",
+      R"({"channels": 2, "echo": {"delay": 0.3, "feedback": 0.4, "mix": 0.3}, "voices": [
+          {"wave": "triangle", "freq": 330, "to": 660, "duration": 1.2, "pan": -0.5},
+          {"wave": "square", "freq": 98, "duty": 0.3, "start": 0.45, "duration": 0.8, "pan": 0.7}]})",
+  };
+  for (const char* text : recipes) {
+    SCOPED_TRACE(text);
+    auto j = ParseJson(text);
+    ASSERT_TRUE(j);
+    std::string err;
+    auto whole = SynthesizeRecipeInParts(*j, "whole", &err, 1);
+    ASSERT_TRUE(whole) << err;
+    for (int parts : {2, 3, 7}) {
+      auto cut = SynthesizeRecipeInParts(*j, "cut", &err, parts);
+      ASSERT_TRUE(cut) << err;
+      ASSERT_EQ(cut->samples.size(), whole->samples.size());
+      size_t differ = 0;
+      for (size_t i = 0; i < whole->samples.size(); ++i) differ += cut->samples[i] != whole->samples[i];
+      EXPECT_EQ(differ, 0u) << parts << " parts";
+    }
+  }
+}
+
+TEST_F(AudioTest, ALoopsReleaseTailsWrapRoundToItsStartHoweverItIsFilled) {
+  // One note from 0.5 s, held 0.45 s and released over 0.4 s: in a 1 s loop its last 0.35 s
+  // come back at the start. Played once and long enough, it gives the same samples unwrapped.
+  const char* note = R"("wave": "square", "lowpass": 3000, "envelope": {"attack": 0.01, "decay": 0.1, "sustain": 0.5,
+                         "release": 0.4}, "notes": [["-", 0.5], ["A4", 0.5]])";
+  auto loop = ParseJson(std::string(R"({"sequence": {"tempo": 60, "loop": true, "beats": 1, "tracks": [{)") + note + "}]}}");
+  auto once = ParseJson(std::string(R"({"length": 2, "sequence": {"tempo": 60, "tracks": [{)") + note + "}]}}");
+  ASSERT_TRUE(loop && once);
+  std::string err;
+  auto ref = SynthesizeRecipeInParts(*once, "once", &err, 1);
+  ASSERT_TRUE(ref) << err;
+  const size_t frames = AudioClip::kFrequency;  // the loop: one second, mono
+  for (int parts : {1, 2, 3, 7}) {
+    auto clip = SynthesizeRecipeInParts(*loop, "loop", &err, parts);
+    ASSERT_TRUE(clip) << err;
+    ASSERT_EQ(clip->samples.size(), frames);
+    size_t differ = 0, wrapped = 0;
+    for (size_t i = 0; i < frames; ++i) {
+      const float want = ref->samples[i] + ref->samples[i + frames];  // the tail lies over silence
+      differ += clip->samples[i] != want;
+      wrapped += i < frames / 2 && want != 0;
+    }
+    EXPECT_EQ(differ, 0u) << parts << " parts";
+    EXPECT_GT(wrapped, frames / 4) << "the tail did not reach the loop's start";
   }
 }
 
