@@ -8,16 +8,13 @@
 #include "levels/authoring/LevelReading.h"
 #include "platform/io/Log.h"
 
-namespace {
-int Silence() {
+// Refusals are expected by the thousand: they are not printed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zorbly::Log::SetQuiet(true);
   return 0;
 }
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int silenced = Silence();
-  (void)silenced;
   std::optional<std::string> text(std::string(reinterpret_cast<const char*>(data), size));
   std::shared_ptr<zorbly::LevelData> level = zorbly::ParseLevelData(text, "fuzz");
   if (level) {

@@ -8,16 +8,13 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneLoader.h"
 
-namespace {
-int Silence() {
+// Refusals are expected by the thousand: they are not printed.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   zorbly::Log::SetQuiet(true);
   return 0;
 }
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static int silenced = Silence();
-  (void)silenced;
   std::string text(reinterpret_cast<const char*>(data), size);
   zorbly::Scene scene("fuzz");
   zorbly::LoadSceneText(scene, text, "fuzz.json");
