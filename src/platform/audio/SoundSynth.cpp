@@ -280,16 +280,22 @@ void ApplyEcho(std::vector<double>& mix, int channels, long long frames, double 
   }
   for (int pass = 0; pass < passes; ++pass) {
     const long long end = pass == 0 ? frames : tail;
-    for (long long i = 0; i < end; ++i) {
-      long long src = i - d;
-      if (src < 0) {
-        if (!wrap) continue;
-        src = ((src % frames) + frames) % frames;
-      }
+    // The first `d` frames echo the loop's end (from the pass before), when it loops.
+    for (long long i = 0; wrap && i < std::min(d, end); ++i) {
+      const long long src = (((i - d) % frames) + frames) % frames;
       for (int c = 0; c < channels; ++c) {
         size_t to = static_cast<size_t>(i) * channels + c, from = static_cast<size_t>(src) * channels + c;
         echo[to] = mix[from] + feedback * echo[from];
       }
+    }
+    // The rest, `d` frames at a time: each stretch reads only the one before it, already done,
+    // so the same sums come out as frame by frame.
+    for (long long i0 = d; i0 < end; i0 += d) {
+      const size_t n = static_cast<size_t>(std::min(end, i0 + d) - i0) * channels;
+      const double* __restrict dry = mix.data() + static_cast<size_t>(i0 - d) * channels;
+      const double* __restrict back = echo.data() + static_cast<size_t>(i0 - d) * channels;
+      double* __restrict out = echo.data() + static_cast<size_t>(i0) * channels;
+      for (size_t k = 0; k < n; ++k) out[k] = dry[k] + feedback * back[k];
     }
   }
   for (size_t k = 0; k < mix.size(); ++k) mix[k] += wet * echo[k];
