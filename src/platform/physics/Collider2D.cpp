@@ -204,12 +204,14 @@ bool Collider2D::IsTouching(const Collider2D* other) const { return world_ && wo
 
 // ---- shapes -----------------------------------------------------------------------------
 
-bool BoxCollider2D::FillPiece(const Transform::Affine& m, ShapePiece& p) const {
+bool BoxCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
   if (!(size.x > 0) || !(size.y > 0)) {
     Log::Error("BoxCollider2D on " + gameObject->name + ": size must be positive");
     return false;
   }
   float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  out.resize(1);  // one piece, in whatever storage the list already has
+  ShapePiece& p = out[0];
   p.kind = ShapePiece::Polygon;
   p.center = {};
   p.points.resize(4);
@@ -218,12 +220,6 @@ bool BoxCollider2D::FillPiece(const Transform::Affine& m, ShapePiece& p) const {
   p.points[2] = m.Apply(offset + Vector2{hx, hy});
   p.points[3] = m.Apply(offset + Vector2{-hx, hy});
   p.radius = edgeRadius > 0 ? edgeRadius * MaxScale(m) : 0;
-  return true;
-}
-bool BoxCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
-  ShapePiece p;
-  if (!FillPiece(m, p)) return false;
-  out.push_back(std::move(p));
   return true;
 }
 bool BoxCollider2D::ShapeChanged() const {
@@ -235,22 +231,18 @@ void BoxCollider2D::CaptureShape() {
   appliedRadius_ = edgeRadius;
 }
 
-bool CircleCollider2D::FillPiece(const Transform::Affine& m, ShapePiece& p) const {
+bool CircleCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
   float r = radius * MaxScale(m);
   if (!(r > 0) || !std::isfinite(r)) {
     Log::Error("CircleCollider2D on " + gameObject->name + ": radius must be positive");
     return false;
   }
+  out.resize(1);
+  ShapePiece& p = out[0];
   p.kind = ShapePiece::Circle;
   p.center = m.Apply(offset);
   p.radius = r;
   p.points.clear();
-  return true;
-}
-bool CircleCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
-  ShapePiece p;
-  if (!FillPiece(m, p)) return false;
-  out.push_back(std::move(p));
   return true;
 }
 bool CircleCollider2D::ShapeChanged() const { return radius != appliedRadius_ || offset != appliedOffset_; }
@@ -266,6 +258,7 @@ bool PolygonCollider2D::BuildPieces(const Transform::Affine& m, std::vector<Shap
   world.reserve(points.size());
   for (auto& p : points) world.push_back(m.Apply(p + offset));
   auto convex = DecomposePolygon(world);
+  out.clear();
   if (convex.empty()) {
     Log::Error("PolygonCollider2D on " + gameObject->name + ": outline has no area or crosses itself");
     return false;
@@ -292,6 +285,7 @@ bool EdgeCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePi
     return false;
   }
   float r = edgeRadius > 0 ? edgeRadius * MaxScale(m) : 0;
+  out.clear();
   for (size_t i = 0; i + 1 < points.size(); ++i) {
     ShapePiece p;
     p.kind = ShapePiece::Edge;

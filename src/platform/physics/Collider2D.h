@@ -46,7 +46,8 @@ class Collider2D : public Component {
   void OnDisable() override;
 
   // Pieces of this shape with `m` mapping the object's local space into body space (scale,
-  // rotation and offset from the body included). False with a logged reason when unusable.
+  // rotation and offset from the body included), in place of what `out` held; boxes and
+  // circles reuse the storage left in it. False with a logged reason when unusable.
   virtual bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const = 0;
 
  protected:
@@ -97,8 +98,6 @@ class BoxCollider2D : public Collider2D {
   Vector2 size{1, 1};
   float edgeRadius = 0;  // rounds the corners; grows the box by this much
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
-  // The one piece BuildPieces makes, written into `p` (reusing its storage).
-  bool FillPiece(const Transform::Affine& m, ShapePiece& p) const;
 
  protected:
   bool ShapeChanged() const override;
@@ -115,8 +114,6 @@ class CircleCollider2D : public Collider2D {
   CircleCollider2D() { kind_ = Kind::Circle; }
   float radius = 0.5f;
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
-  // The one piece BuildPieces makes, written into `p` (reusing its storage).
-  bool FillPiece(const Transform::Affine& m, ShapePiece& p) const;
 
  protected:
   bool ShapeChanged() const override;

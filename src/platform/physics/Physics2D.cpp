@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 
 #include "platform/io/Log.h"
 #include "platform/physics/Collider2D.h"
@@ -522,7 +521,11 @@ void PhysicsWorld::BuildShapes(Collider2D* c) {
   c->appliedTrigger_ = c->isTrigger;
   c->appliedFriction_ = c->friction;
   c->appliedBounciness_ = c->bounciness;
-  auto addPiece = [&](const ShapePiece& piece) {
+  // One list for every build: a box or circle (nearly every shape of a course) refills the
+  // piece left in it instead of allocating a new one.
+  static std::vector<ShapePiece> pieces;
+  if (!c->BuildPieces(m, pieces)) return;
+  for (const ShapePiece& piece : pieces) {
     b2FixtureDef fd;
     fd.density = 0;  // the body's mass is set once all shapes are in
     fd.friction = std::max(0.f, c->friction);
@@ -533,40 +536,26 @@ void PhysicsWorld::BuildShapes(Collider2D* c) {
     b2PolygonShape poly;
     b2EdgeShape edge;
     if (piece.kind == ShapePiece::Circle) {
-      if (!(piece.radius > 0) || !std::isfinite(piece.radius)) return;
+      if (!(piece.radius > 0) || !std::isfinite(piece.radius)) continue;
       circle.m_p = B(piece.center);
       circle.m_radius = piece.radius;
       fd.shape = &circle;
     } else if (piece.kind == ShapePiece::Polygon) {
       b2Vec2 v[b2_maxPolygonVertices];
       int n = 0;
-      if (!CleanConvex(piece.points, piece.points.size(), v, n)) return;
+      if (!CleanConvex(piece.points, piece.points.size(), v, n)) continue;
       poly.Set(v, n);
       if (piece.radius > 0) poly.m_radius = piece.radius;
       fd.shape = &poly;
     } else {
-      if (piece.points.size() != 2) return;
+      if (piece.points.size() != 2) continue;
       b2Vec2 a = B(piece.points[0]), b = B(piece.points[1]);
-      if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) return;
+      if (b2DistanceSquared(a, b) < b2_linearSlop * b2_linearSlop) continue;
       edge.SetTwoSided(a, b);
       if (piece.radius > 0) edge.m_radius = piece.radius;
       fd.shape = &edge;
     }
     c->fixtures_.push_back(c->body_->CreateFixture(&fd));
-  };
-  // Boxes and circles (nearly every shape of a course) are one piece each: built in a reused
-  // piece instead of a fresh list, with the same code the general path runs.
-  static ShapePiece scratch;
-  if (c->kind_ == Collider2D::Kind::Box && typeid(*c) == typeid(BoxCollider2D)) {
-    if (!static_cast<const BoxCollider2D*>(c)->FillPiece(m, scratch)) return;
-    addPiece(scratch);
-  } else if (c->kind_ == Collider2D::Kind::Circle && typeid(*c) == typeid(CircleCollider2D)) {
-    if (!static_cast<const CircleCollider2D*>(c)->FillPiece(m, scratch)) return;
-    addPiece(scratch);
-  } else {
-    std::vector<ShapePiece> pieces;
-    if (!c->BuildPieces(m, pieces)) return;
-    for (auto& piece : pieces) addPiece(piece);
   }
   if (c->fixtures_.empty())
     Log::Error("Collider2D on " + c->gameObject->name + ": shape is degenerate; it collides with nothing");
