@@ -56,11 +56,11 @@ class Workers {
   }
   int size() const { return static_cast<int>(threads_.size()) + 1; }
 
-  void Run(int count, const std::function<void(int)>& job, int minToShare) {
+  void Run(int count, const std::function<void(int)>& job, int minToShare) {  // minToShare >= 2
     // A small frame is over before the workers would have woken up; and a second caller while
     // the workers are busy (sprites baked on another thread during a frame) works alone.
     std::unique_lock<std::mutex> mine(run_, std::defer_lock);
-    if (threads_.empty() || count < minToShare || count < 2 || !mine.try_lock()) {
+    if (threads_.empty() || count < minToShare || !mine.try_lock()) {
       for (int i = 0; i < count; ++i) job(i);
       return;
     }
