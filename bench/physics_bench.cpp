@@ -3,7 +3,7 @@
 //   Box2DDirect   the same world made and stepped with Box2D alone (one step per iteration)
 //   LayerStep     Physics2D::Simulate: our sync, step, write-back and contact callbacks
 //   EngineFrame   a whole Engine frame with the scene (FixedUpdate, the step, Update, ...)
-// After the runs it prints each one's overhead over Box2DDirect.
+// After the runs it prints each one's overhead over Box2DDirect (medians of the repetitions).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
@@ -132,29 +133,29 @@ struct LayerWorld {
     int n = 0;
     for (auto& d : Course()) {
       GameObject* g = scene->CreateGameObject("Static" + std::to_string(n++));
-      g->transform->localPosition = {d.x, d.y, 0};
-      g->transform->localRotation = d.angleDeg;
+      g->transform->SetLocalPosition({d.x, d.y, 0});
+      g->transform->SetLocalRotation(d.angleDeg);
       Collider2D* c;
       if (d.circle) {
         auto* cc = g->AddComponent<CircleCollider2D>();
-        cc->radius = d.w;
+        cc->SetRadius(d.w);
         c = cc;
       } else {
         auto* bc = g->AddComponent<BoxCollider2D>();
-        bc->size = {d.w, d.h};
+        bc->SetSize({d.w, d.h});
         c = bc;
       }
-      c->bounciness = 0.5f;
+      c->SetBounciness(0.5f);
     }
     GameObject* g = scene->CreateGameObject("Ball");
     g->tag = "Player";
-    g->transform->localPosition = {0, 5, 0};
+    g->transform->SetLocalPosition({0, 5, 0});
     ball = g->AddComponent<Rigidbody2D>();
     ball->initialVelocity = {0.7f, 0};
     ball->mass = 3.14159265f * 0.25f * 0.25f;  // density 1, as the direct world has
     auto* cc = g->AddComponent<CircleCollider2D>();
-    cc->radius = 0.25f;
-    cc->bounciness = 0.8f;
+    cc->SetRadius(0.25f);
+    cc->SetBounciness(0.8f);
     counter = g->AddComponent<BallCounter>();
   }
   ~LayerWorld() {
@@ -175,7 +176,7 @@ void LayerStep(benchmark::State& state) {
     Physics2D::Simulate(kDt);
     w.Keep();
   }
-  benchmark::DoNotOptimize(w.ball->transform()->localPosition.y);
+  benchmark::DoNotOptimize(w.ball->transform()->localPosition().y);
   state.counters["contacts"] = static_cast<double>(w.counter->enters);
 }
 
@@ -185,7 +186,7 @@ void EngineFrame(benchmark::State& state) {
     Engine::Instance().Frame();
     w.Keep();
   }
-  benchmark::DoNotOptimize(w.ball->transform()->localPosition.y);
+  benchmark::DoNotOptimize(w.ball->transform()->localPosition().y);
   state.counters["contacts"] = static_cast<double>(w.counter->enters);
   state.counters["steps"] = static_cast<double>(Physics2D::stepCount());
 }
@@ -217,7 +218,17 @@ class Collect : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // By default each run is repeated nine times with the repetitions of the three runs shuffled
+  // together, so a slow spell of a busy machine falls on all of them alike and the medians are
+  // compared. Flags given on the command line come later and win.
+  std::vector<char*> args(argv, argv + argc);
+  static char reps[] = "--benchmark_repetitions=9";
+  static char mix[] = "--benchmark_enable_random_interleaving=true";
+  static char each[] = "--benchmark_min_time=0.2";
+  args.insert(args.begin() + 1, {reps, mix, each});
+  int n = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&n, args.data());
   Collect rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
   auto base = rep.ns.find("Box2DDirect");

@@ -55,10 +55,10 @@ struct Fixture {
     }
     for (int i = 0; i < 200; ++i) {
       GameObject* g = scene->CreateGameObject("S" + std::to_string(i));
-      g->transform->localPosition = {-2.5f + (i % 10) * 0.55f, -4.5f + (i / 10) * 0.47f, 0};
+      g->transform->SetLocalPosition({-2.5f + (i % 10) * 0.55f, -4.5f + (i / 10) * 0.47f, 0});
       float scale = 0.3f + 0.05f * (i % 7);
-      g->transform->localScale = {scale, scale, 1};
-      if (i % 10 == 0) g->transform->localRotation = 15.f * i;
+      g->transform->SetLocalScale({scale, scale, 1});
+      if (i % 10 == 0) g->transform->SetLocalRotation(15.f * i);
       auto* r = g->AddComponent<SpriteRenderer>();
       r->sprite = sprites[i % 4];
       r->sortingOrder = i % 3;
@@ -72,7 +72,7 @@ struct Fixture {
     ps->startLifetime = MinMax(5, 6);
     ps->Emit(40);
     for (int i = 0; i < 20; ++i) {  // move the ball so the trail has points
-      ball->transform->localPosition = {-2 + 0.2f * i, std::sin(i * 0.3f) * 2, 0};
+      ball->transform->SetLocalPosition({-2 + 0.2f * i, std::sin(i * 0.3f) * 2, 0});
       Engine::Instance().Frame();
     }
     pass = Renderer::AddOverlayPass(0, [] {

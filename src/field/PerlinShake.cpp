@@ -47,7 +47,7 @@ void PerlinShake::OnDisable() {
 
 void PerlinShake::Restore() {
   if (!shaking_) return;
-  if (Transform* t = shaken_.get()) t->localPosition = origin_;
+  if (Transform* t = shaken_.get()) t->SetLocalPosition(origin_);
   shaking_ = false;
   shaken_.reset();
 }
@@ -63,7 +63,7 @@ Routine PerlinShake::Shake() {
   if (shaking_ && shaken_.get() != t) Restore();  // the main camera changed mid-shake
   if (!shaking_) {
     // Local position, restored bit for bit (a world round trip through a parent could drift).
-    origin_ = t->localPosition;
+    origin_ = t->localPosition();
     shaken_ = t;
     shaking_ = true;
   }
@@ -81,8 +81,8 @@ Routine PerlinShake::Shake() {
       shaking_ = false;
       co_return;
     }
-    cur->localPosition = origin_ + Vector3{(nx * 2 - 1) * (1 - damping) * magnitude,
-                                           (ny * 2 - 1) * (1 - damping) * magnitude, 0};
+    cur->SetLocalPosition(origin_ + Vector3{(nx * 2 - 1) * (1 - damping) * magnitude,
+                                           (ny * 2 - 1) * (1 - damping) * magnitude, 0});
     co_await NextFrame();
   }
   Restore();

@@ -22,8 +22,9 @@ void CourseCap::Place() {
   // Centred half its height behind y = 0, on the side opposite to the growth.
   Vector3 p = transform()->position();
   transform()->SetPosition({p.x, -dir * height * 0.5f, p.z});
-  transform()->localScale.y = 1.0f;
-  transform()->localRotation = dir < 0 ? 0.0f : 180.0f;
+  Vector3 s = transform()->localScale();
+  transform()->SetLocalScale({s.x, 1.0f, s.z});
+  transform()->SetLocalRotation(dir < 0 ? 0.0f : 180.0f);
 }
 
 static const bool kCourseCapRegistered = RegisterComponent<CourseCap>("CourseCap", [](FieldList<CourseCap>& f) {

@@ -317,7 +317,7 @@ void InGamePage::OnChangeDirection() {
   Log::Info("Change Dir");
   if (GameObject* arrow = wallToWallArrow.get()) {
     Transform* t = arrow->transform;
-    t->localRotation = t->localRotation + 180;
+    t->SetLocalRotation(t->localRotation() + 180);
   }
 }
 

@@ -12,7 +12,7 @@ void BasePlayer::AttachVisual(BaseVisualPlayer* _visual) {
   if (!_visual) return;
   Transform* t = _visual->transform();
   t->SetParent(transform(), false);
-  t->localPosition = Vector3{0, 0, t->localPosition.z};
+  t->SetLocalPosition(Vector3{0, 0, t->localPosition().z});
 }
 
 void BasePlayer::DetachVisual() {

@@ -95,8 +95,8 @@ void DefaultVisual::PlayRespawnAnimation() {
 }
 
 void DoublePairVisual::Rotate(float _leftSpeed, float _rightSpeed) {
-  if (Transform* l = leftTr.get()) l->localRotation += _leftSpeed * Time::deltaTime;
-  if (Transform* r = rightRt.get()) r->localRotation += _rightSpeed * Time::deltaTime;
+  if (Transform* l = leftTr.get()) l->SetLocalRotation(l->localRotation() + _leftSpeed * Time::deltaTime);
+  if (Transform* r = rightRt.get()) r->SetLocalRotation(r->localRotation() + _rightSpeed * Time::deltaTime);
 }
 
 }  // namespace zorbly

@@ -304,7 +304,7 @@ void PlayerManager::DetachVisualFromPlayer() {
   v->DeactivateVisualPlayer();
   if (!visualsPool.count(currentVisual) || !visualsPool[currentVisual]) visualsPool[currentVisual] = v;
   if (GameObject* pool = poolContainer.get()) v->transform()->SetParent(pool->transform, false);
-  v->transform()->localRotation = 0;
+  v->transform()->SetLocalRotation(0);
 }
 
 void PlayerManager::ChangeVisualSkin() {
@@ -351,10 +351,10 @@ void PlayerManager::ReverseWorld(World world, PlayerType type) {
   auto swapBorders = [this] {
     CameraFollow2D* f = cameraFollow.get();
     if (!f || !f->upperBorder || !f->lowwerBorder) return;
-    Vector3 up = f->upperBorder->localPosition;
-    Vector3 low = f->lowwerBorder->localPosition;
-    f->lowwerBorder->localPosition = Vector3{up.x, -up.y, up.z};
-    f->upperBorder->localPosition = Vector3{low.x, -low.y, low.z};
+    Vector3 up = f->upperBorder->localPosition();
+    Vector3 low = f->lowwerBorder->localPosition();
+    f->lowwerBorder->SetLocalPosition(Vector3{up.x, -up.y, up.z});
+    f->upperBorder->SetLocalPosition(Vector3{low.x, -low.y, low.z});
   };
   if (world == World::Normal && previousWorld != World::Normal) {
     currentCheckpointOffset = checkpointOffset;

@@ -45,7 +45,7 @@ void ExplodingLayers::FixedUpdate() {
   float t = fragmentLifeTime > 0 ? static_cast<float>((Time::time - timeStartedLerping) / fragmentLifeTime) : 1.f;
   float k = 1 - std::min(t, 1.f);
   for (const Ref<GameObject>& g : fragments)
-    if (g) g->transform->localScale = startScale * k;
+    if (g) g->transform->SetLocalScale(startScale * k);
   if (t < 1) return;
   isLerping = false;
   if (Scene* s = gameObject->scene())

@@ -61,13 +61,13 @@ float ClipBinding::Read(size_t i) const {
   if (!t.ok || !g) return 0;
   Transform* tr = g->transform;
   switch (clip_->curves[i].property) {
-    case AnimProperty::PositionX: return tr->localPosition.x;
-    case AnimProperty::PositionY: return tr->localPosition.y;
-    case AnimProperty::PositionZ: return tr->localPosition.z;
-    case AnimProperty::ScaleX: return tr->localScale.x;
-    case AnimProperty::ScaleY: return tr->localScale.y;
-    case AnimProperty::ScaleZ: return tr->localScale.z;
-    case AnimProperty::Rotation: return tr->localRotation;
+    case AnimProperty::PositionX: return tr->localPosition().x;
+    case AnimProperty::PositionY: return tr->localPosition().y;
+    case AnimProperty::PositionZ: return tr->localPosition().z;
+    case AnimProperty::ScaleX: return tr->localScale().x;
+    case AnimProperty::ScaleY: return tr->localScale().y;
+    case AnimProperty::ScaleZ: return tr->localScale().z;
+    case AnimProperty::Rotation: return tr->localRotation();
     case AnimProperty::Active: return g->activeSelf() ? 1.f : 0.f;
     case AnimProperty::ColorR:
     case AnimProperty::ColorG:
@@ -88,14 +88,15 @@ void ClipBinding::Write(size_t i, float v) {
   GameObject* g = t.object.get();
   if (!t.ok || !g) return;
   Transform* tr = g->transform;
+  Vector3 p = tr->localPosition(), s = tr->localScale();
   switch (clip_->curves[i].property) {
-    case AnimProperty::PositionX: tr->localPosition.x = v; break;
-    case AnimProperty::PositionY: tr->localPosition.y = v; break;
-    case AnimProperty::PositionZ: tr->localPosition.z = v; break;
-    case AnimProperty::ScaleX: tr->localScale.x = v; break;
-    case AnimProperty::ScaleY: tr->localScale.y = v; break;
-    case AnimProperty::ScaleZ: tr->localScale.z = v; break;
-    case AnimProperty::Rotation: tr->localRotation = v; break;
+    case AnimProperty::PositionX: tr->SetLocalPosition({v, p.y, p.z}); break;
+    case AnimProperty::PositionY: tr->SetLocalPosition({p.x, v, p.z}); break;
+    case AnimProperty::PositionZ: tr->SetLocalPosition({p.x, p.y, v}); break;
+    case AnimProperty::ScaleX: tr->SetLocalScale({v, s.y, s.z}); break;
+    case AnimProperty::ScaleY: tr->SetLocalScale({s.x, v, s.z}); break;
+    case AnimProperty::ScaleZ: tr->SetLocalScale({s.x, s.y, v}); break;
+    case AnimProperty::Rotation: tr->SetLocalRotation(v); break;
     case AnimProperty::Active: g->SetActive(v >= 0.5f); break;
     case AnimProperty::ColorR:
     case AnimProperty::ColorG:

@@ -47,7 +47,7 @@ std::vector<GameObject*> SpriteShatter::Shatter() {
       {
         Scene::BuildScope building(*scene);
         g = scene->CreateGameObject("Fragment", holder);
-        g->transform->localPosition = Vector3(lx, ly, 0);
+        g->transform->SetLocalPosition(Vector3(lx, ly, 0));
         auto* fr = g->AddComponent<SpriteRenderer>();
         fr->sprite = piece;
         fr->color = r->color;

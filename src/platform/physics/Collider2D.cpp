@@ -16,32 +16,14 @@ namespace {
 
 uint64_t gNextSerial = 1;
 
-template <class T>
-void AddColliderFields(FieldList<T>& f) {
-  f.Add("isTrigger", &Collider2D::isTrigger);
-  f.Add("offset", &Collider2D::offset);
-  f.Add("friction", &Collider2D::friction);
-  f.Add("bounciness", &Collider2D::bounciness);
+template <class C>
+bool RegisterCollider(const char* name) {
+  return RegisterComponent<C>(name, [](FieldList<C>& f) { C::Reflect(f); });
 }
-
-const bool kBox = RegisterComponent<BoxCollider2D>("BoxCollider2D", [](FieldList<BoxCollider2D>& f) {
-  AddColliderFields(f);
-  f.Add("size", &BoxCollider2D::size);
-  f.Add("edgeRadius", &BoxCollider2D::edgeRadius);
-});
-const bool kCircle = RegisterComponent<CircleCollider2D>("CircleCollider2D", [](FieldList<CircleCollider2D>& f) {
-  AddColliderFields(f);
-  f.Add("radius", &CircleCollider2D::radius);
-});
-const bool kPolygon = RegisterComponent<PolygonCollider2D>("PolygonCollider2D", [](FieldList<PolygonCollider2D>& f) {
-  AddColliderFields(f);
-  f.Add("points", &PolygonCollider2D::points);
-});
-const bool kEdge = RegisterComponent<EdgeCollider2D>("EdgeCollider2D", [](FieldList<EdgeCollider2D>& f) {
-  AddColliderFields(f);
-  f.Add("points", &EdgeCollider2D::points);
-  f.Add("edgeRadius", &EdgeCollider2D::edgeRadius);
-});
+const bool kBox = RegisterCollider<BoxCollider2D>("BoxCollider2D");
+const bool kCircle = RegisterCollider<CircleCollider2D>("CircleCollider2D");
+const bool kPolygon = RegisterCollider<PolygonCollider2D>("PolygonCollider2D");
+const bool kEdge = RegisterCollider<EdgeCollider2D>("EdgeCollider2D");
 
 // Largest stretch of the mapping: radii grow with the larger scale axis.
 float MaxScale(const Transform::Affine& m) {
@@ -174,14 +156,18 @@ Collider2D::Collider2D() : serial_(gNextSerial++) {}
 Collider2D::Collider2D(const Collider2D& o)
     : Component(o),
       serial_(gNextSerial++),
-      isTrigger(o.isTrigger),
-      offset(o.offset),
-      friction(o.friction),
-      bounciness(o.bounciness),
+      isTrigger_(o.isTrigger_),
+      offset_(o.offset_),
+      friction_(o.friction_),
+      bounciness_(o.bounciness_),
       kind_(o.kind_) {}
 
 Collider2D::~Collider2D() {
   if (world_) world_->Detach(this, false);
+}
+
+void Collider2D::Changed() {
+  if (world_) world_->MarkChanged(this);
 }
 
 void Collider2D::OnEnable() {
@@ -205,34 +191,34 @@ bool Collider2D::IsTouching(const Collider2D* other) const { return world_ && wo
 // ---- shapes -----------------------------------------------------------------------------
 
 bool BoxCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
-  if (!(size.x > 0) || !(size.y > 0)) {
+  if (!(size_.x > 0) || !(size_.y > 0)) {
     Log::Error("BoxCollider2D on " + gameObject->name + ": size must be positive");
     return false;
   }
-  float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  float hx = size_.x * 0.5f, hy = size_.y * 0.5f;
   out.resize(1);  // one piece, in whatever storage the list already has
   ShapePiece& p = out[0];
   p.kind = ShapePiece::Polygon;
   p.center = {};
   p.points.resize(4);
-  p.points[0] = m.Apply(offset + Vector2{-hx, -hy});
-  p.points[1] = m.Apply(offset + Vector2{hx, -hy});
-  p.points[2] = m.Apply(offset + Vector2{hx, hy});
-  p.points[3] = m.Apply(offset + Vector2{-hx, hy});
-  p.radius = edgeRadius > 0 ? edgeRadius * MaxScale(m) : 0;
+  p.points[0] = m.Apply(offset_ + Vector2{-hx, -hy});
+  p.points[1] = m.Apply(offset_ + Vector2{hx, -hy});
+  p.points[2] = m.Apply(offset_ + Vector2{hx, hy});
+  p.points[3] = m.Apply(offset_ + Vector2{-hx, hy});
+  p.radius = edgeRadius_ > 0 ? edgeRadius_ * MaxScale(m) : 0;
   return true;
 }
 bool BoxCollider2D::ShapeChanged() const {
-  return size != appliedSize_ || offset != appliedOffset_ || edgeRadius != appliedRadius_;
+  return size_ != appliedSize_ || offset_ != appliedOffset_ || edgeRadius_ != appliedRadius_;
 }
 void BoxCollider2D::CaptureShape() {
-  appliedSize_ = size;
-  appliedOffset_ = offset;
-  appliedRadius_ = edgeRadius;
+  appliedSize_ = size_;
+  appliedOffset_ = offset_;
+  appliedRadius_ = edgeRadius_;
 }
 
 bool CircleCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
-  float r = radius * MaxScale(m);
+  float r = radius_ * MaxScale(m);
   if (!(r > 0) || !std::isfinite(r)) {
     Log::Error("CircleCollider2D on " + gameObject->name + ": radius must be positive");
     return false;
@@ -240,23 +226,23 @@ bool CircleCollider2D::BuildPieces(const Transform::Affine& m, std::vector<Shape
   out.resize(1);
   ShapePiece& p = out[0];
   p.kind = ShapePiece::Circle;
-  p.center = m.Apply(offset);
+  p.center = m.Apply(offset_);
   p.radius = r;
   p.points.clear();
   return true;
 }
-bool CircleCollider2D::ShapeChanged() const { return radius != appliedRadius_ || offset != appliedOffset_; }
+bool CircleCollider2D::ShapeChanged() const { return radius_ != appliedRadius_ || offset_ != appliedOffset_; }
 void CircleCollider2D::CaptureShape() {
-  appliedRadius_ = radius;
-  appliedOffset_ = offset;
+  appliedRadius_ = radius_;
+  appliedOffset_ = offset_;
 }
 
-PolygonCollider2D::PolygonCollider2D() : points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}} {}
+PolygonCollider2D::PolygonCollider2D() : points_{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}} {}
 
 bool PolygonCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
   std::vector<Vector2> world;
-  world.reserve(points.size());
-  for (auto& p : points) world.push_back(m.Apply(p + offset));
+  world.reserve(points_.size());
+  for (auto& p : points_) world.push_back(m.Apply(p + offset_));
   auto convex = DecomposePolygon(world);
   out.clear();
   if (convex.empty()) {
@@ -271,37 +257,37 @@ bool PolygonCollider2D::BuildPieces(const Transform::Affine& m, std::vector<Shap
   }
   return true;
 }
-bool PolygonCollider2D::ShapeChanged() const { return points != appliedPoints_ || offset != appliedOffset_; }
+bool PolygonCollider2D::ShapeChanged() const { return points_ != appliedPoints_ || offset_ != appliedOffset_; }
 void PolygonCollider2D::CaptureShape() {
-  appliedPoints_ = points;
-  appliedOffset_ = offset;
+  appliedPoints_ = points_;
+  appliedOffset_ = offset_;
 }
 
-EdgeCollider2D::EdgeCollider2D() : points{{-0.5f, 0}, {0.5f, 0}} {}
+EdgeCollider2D::EdgeCollider2D() : points_{{-0.5f, 0}, {0.5f, 0}} {}
 
 bool EdgeCollider2D::BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const {
-  if (points.size() < 2) {
+  if (points_.size() < 2) {
     Log::Error("EdgeCollider2D on " + gameObject->name + ": needs at least two points");
     return false;
   }
-  float r = edgeRadius > 0 ? edgeRadius * MaxScale(m) : 0;
+  float r = edgeRadius_ > 0 ? edgeRadius_ * MaxScale(m) : 0;
   out.clear();
-  for (size_t i = 0; i + 1 < points.size(); ++i) {
+  for (size_t i = 0; i + 1 < points_.size(); ++i) {
     ShapePiece p;
     p.kind = ShapePiece::Edge;
-    p.points = {m.Apply(points[i] + offset), m.Apply(points[i + 1] + offset)};
+    p.points = {m.Apply(points_[i] + offset_), m.Apply(points_[i + 1] + offset_)};
     p.radius = r;
     out.push_back(std::move(p));
   }
   return true;
 }
 bool EdgeCollider2D::ShapeChanged() const {
-  return points != appliedPoints_ || offset != appliedOffset_ || edgeRadius != appliedRadius_;
+  return points_ != appliedPoints_ || offset_ != appliedOffset_ || edgeRadius_ != appliedRadius_;
 }
 void EdgeCollider2D::CaptureShape() {
-  appliedPoints_ = points;
-  appliedOffset_ = offset;
-  appliedRadius_ = edgeRadius;
+  appliedPoints_ = points_;
+  appliedOffset_ = offset_;
+  appliedRadius_ = edgeRadius_;
 }
 
 }  // namespace zorbly

@@ -3,6 +3,7 @@
 // object's own included); without one it gets a static body of its own that follows its
 // transform. The transform's scale and rotation apply to the shape.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/GameObject.h"
@@ -31,8 +32,18 @@ class Collider2D : public Component {
   Collider2D(const Collider2D& o);
   ~Collider2D() override;
 
-  // Settings (isTrigger, offset, friction, bounciness) are declared at the end of the class,
-  // next to each shape's own fields, so the per-step change test reads one cache line.
+  // Settings. They are written through the setters, so the world hears of a change at once
+  // instead of comparing every collider every step.
+  bool isTrigger() const { return isTrigger_; }
+  void SetIsTrigger(bool on) { Assign(isTrigger_, on); }
+  Vector2 offset() const { return offset_; }  // in the object's local space
+  void SetOffset(Vector2 o) { Assign(offset_, o); }
+  float friction() const { return friction_; }
+  void SetFriction(float f) { Assign(friction_, f); }
+  float bounciness() const { return bounciness_; }  // restitution
+  void SetBounciness(float b) { Assign(bounciness_, b); }
+  // Scene data wrote the fields directly.
+  void OnFieldsLoaded() override { Changed(); }
 
   Rigidbody2D* attachedRigidbody() const { return rb_; }
   // The shapes currently in the world (0 when disabled or degenerate).
@@ -54,6 +65,25 @@ class Collider2D : public Component {
   // True when the shape fields changed since the shape was built; Capture records them.
   virtual bool ShapeChanged() const = 0;
   virtual void CaptureShape() = 0;
+  void Changed();  // a setting or the shape changed: looked at before the next step
+  template <class T>
+  void Assign(T& field, const T& value) {
+    if (!(value == field)) {
+      field = value;
+      Changed();
+    }
+  }
+  template <class L>
+  static void ReflectSettings(L& f) {
+    f.Add("isTrigger", &Collider2D::isTrigger_);
+    f.Add("offset", &Collider2D::offset_);
+    f.Add("friction", &Collider2D::friction_);
+    f.Add("bounciness", &Collider2D::bounciness_);
+  }
+  bool isTrigger_ = false;
+  Vector2 offset_;
+  float friction_ = 0.4f;
+  float bounciness_ = 0;
 
  private:
   friend class PhysicsWorld;
@@ -65,6 +95,7 @@ class Collider2D : public Component {
   uint64_t serial_ = 0;
   long worldIndex_ = -1;
   bool dirty_ = false;       // attachment to be resolved before the next step
+  bool changed_ = false;     // listed for a look at its settings before the next step
   Transform::Affine shapeMatrix_;  // local space to body space the shapes were built with
   struct Level {
     const Transform* t;
@@ -76,12 +107,6 @@ class Collider2D : public Component {
   // the transform the chain stops at (the rigid body's, or null for the root).
   const Transform* chainFrom_ = nullptr;
   const Transform* chainStop_ = nullptr;
-
- public:
-  bool isTrigger = false;
-  Vector2 offset;          // in the object's local space
-  float friction = 0.4f;
-  float bounciness = 0;    // restitution
 
  private:
   bool appliedTrigger_ = false;
@@ -95,16 +120,25 @@ class Collider2D : public Component {
 class BoxCollider2D : public Collider2D {
  public:
   BoxCollider2D() { kind_ = Kind::Box; }
-  Vector2 size{1, 1};
-  float edgeRadius = 0;  // rounds the corners; grows the box by this much
+  Vector2 size() const { return size_; }
+  void SetSize(Vector2 s) { Assign(size_, s); }
+  float edgeRadius() const { return edgeRadius_; }  // rounds the corners; grows the box by this much
+  void SetEdgeRadius(float r) { Assign(edgeRadius_, r); }
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
+  template <class L>
+  static void Reflect(L& f) {
+    ReflectSettings(f);
+    f.Add("size", &BoxCollider2D::size_);
+    f.Add("edgeRadius", &BoxCollider2D::edgeRadius_);
+  }
 
  protected:
   bool ShapeChanged() const override;
   void CaptureShape() override;
 
  private:
-  friend class PhysicsWorld;  // its per-step test reads the shape without a virtual call
+  Vector2 size_{1, 1};
+  float edgeRadius_ = 0;
   Vector2 appliedSize_, appliedOffset_;
   float appliedRadius_ = 0;
 };
@@ -112,15 +146,21 @@ class BoxCollider2D : public Collider2D {
 class CircleCollider2D : public Collider2D {
  public:
   CircleCollider2D() { kind_ = Kind::Circle; }
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void SetRadius(float r) { Assign(radius_, r); }
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
+  template <class L>
+  static void Reflect(L& f) {
+    ReflectSettings(f);
+    f.Add("radius", &CircleCollider2D::radius_);
+  }
 
  protected:
   bool ShapeChanged() const override;
   void CaptureShape() override;
 
  private:
-  friend class PhysicsWorld;  // its per-step test reads the shape without a virtual call
+  float radius_ = 0.5f;
   float appliedRadius_ = 0;
   Vector2 appliedOffset_;
 };
@@ -129,14 +169,24 @@ class CircleCollider2D : public Collider2D {
 class PolygonCollider2D : public Collider2D {
  public:
   PolygonCollider2D();
-  std::vector<Vector2> points;
+  const std::vector<Vector2>& points() const { return points_; }
+  void SetPoints(std::vector<Vector2> p) {
+    points_ = std::move(p);
+    Changed();
+  }
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
+  template <class L>
+  static void Reflect(L& f) {
+    ReflectSettings(f);
+    f.Add("points", &PolygonCollider2D::points_);
+  }
 
  protected:
   bool ShapeChanged() const override;
   void CaptureShape() override;
 
  private:
+  std::vector<Vector2> points_;
   std::vector<Vector2> appliedPoints_;
   Vector2 appliedOffset_;
 };
@@ -145,15 +195,28 @@ class PolygonCollider2D : public Collider2D {
 class EdgeCollider2D : public Collider2D {
  public:
   EdgeCollider2D();
-  std::vector<Vector2> points;
-  float edgeRadius = 0;
+  const std::vector<Vector2>& points() const { return points_; }
+  void SetPoints(std::vector<Vector2> p) {
+    points_ = std::move(p);
+    Changed();
+  }
+  float edgeRadius() const { return edgeRadius_; }
+  void SetEdgeRadius(float r) { Assign(edgeRadius_, r); }
   bool BuildPieces(const Transform::Affine& m, std::vector<ShapePiece>& out) const override;
+  template <class L>
+  static void Reflect(L& f) {
+    ReflectSettings(f);
+    f.Add("points", &EdgeCollider2D::points_);
+    f.Add("edgeRadius", &EdgeCollider2D::edgeRadius_);
+  }
 
  protected:
   bool ShapeChanged() const override;
   void CaptureShape() override;
 
  private:
+  std::vector<Vector2> points_;
+  float edgeRadius_ = 0;
   std::vector<Vector2> appliedPoints_;
   Vector2 appliedOffset_;
   float appliedRadius_ = 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/io/Log.h"
 #include "platform/physics/Collider2D.h"
@@ -43,12 +42,6 @@ void EnsureHook() {
 
 enum class ChainState { Same, Moved, Restructured };
 
-inline uint32_t Bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
-
 // The transforms from `from` up to `stop` (exclusive; null: the root) as last captured.
 template <class Chain>
 ChainState CompareChain(const Chain& chain, const Transform* from, const Transform* stop) {
@@ -59,8 +52,8 @@ ChainState CompareChain(const Chain& chain, const Transform* from, const Transfo
   for (; t && t != stop; t = t->parent(), ++i) {
     if (i >= chain.size() || chain[i].t != t) return ChainState::Restructured;
     const L& l = chain[i];
-    if (l.px != t->localPosition.x || l.py != t->localPosition.y || l.rot != t->localRotation ||
-        l.sx != t->localScale.x || l.sy != t->localScale.y)
+    if (l.px != t->localPosition().x || l.py != t->localPosition().y || l.rot != t->localRotation() ||
+        l.sx != t->localScale().x || l.sy != t->localScale().y)
       moved = true;
   }
   if (t != stop || i != chain.size()) return ChainState::Restructured;
@@ -73,15 +66,17 @@ void CaptureChain(Chain& chain, const Transform* from, const Transform* stop) {
   size_t depth = 0;
   for (const Transform* t = from; t && t != stop; t = t->parent()) ++depth;
   chain.reserve(depth);  // one allocation for a new copy's chain, not one per level
-  for (const Transform* t = from; t && t != stop; t = t->parent())
-    chain.push_back({t, t->localPosition.x, t->localPosition.y, t->localRotation, t->localScale.x, t->localScale.y});
+  for (const Transform* t = from; t && t != stop; t = t->parent()) {
+    t->Watch();  // its moves are now looked at
+    chain.push_back({t, t->localPosition().x, t->localPosition().y, t->localRotation(), t->localScale().x, t->localScale().y});
+  }
 }
 
 Vector2 ScaleProduct(const Transform* t) {
   Vector2 s{1, 1};
   for (; t; t = t->parent()) {
-    s.x *= t->localScale.x;
-    s.y *= t->localScale.y;
+    s.x *= t->localScale().x;
+    s.y *= t->localScale().y;
   }
   return s;
 }
@@ -183,8 +178,6 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::Forget() {
-  watch_.clear();
-  watchDirty_ = true;
   for (auto* rb : bodies_) {
     rb->world_ = nullptr;
     rb->body_ = nullptr;
@@ -199,10 +192,12 @@ void PhysicsWorld::Forget() {
     c->fixtures_.clear();
     c->worldIndex_ = -1;
     c->dirty_ = false;
+    c->changed_ = false;
   }
   bodies_.clear();
   colliders_.clear();
   dirty_.clear();
+  changed_.clear();
   pairs_.clear();
   events_.clear();
 }
@@ -408,18 +403,20 @@ void PhysicsWorld::WriteBack(Rigidbody2D* rb, float x, float y, float angle) {
   rb->writtenAngle_ = angle;
   Transform* t = rb->transform();
   if (!t->parent()) {
-    t->localPosition.x = x;
-    t->localPosition.y = y;
-    t->localRotation = angle * Mathf::Rad2Deg;
+    // Straight into the fields: the body is where the transform now says, so nothing need look
+    // at this move (a write by game code still goes through the setters and is looked at).
+    t->localPosition_.x = x;
+    t->localPosition_.y = y;
+    t->localRotation_ = angle * Mathf::Rad2Deg;
   } else {
     t->SetPosition({x, y, t->position().z});
     t->SetRotation(angle * Mathf::Rad2Deg);
   }
   if (!rb->chain_.empty() && rb->chain_[0].t == t) {
     auto& l = rb->chain_[0];
-    l.px = t->localPosition.x;
-    l.py = t->localPosition.y;
-    l.rot = t->localRotation;
+    l.px = t->localPosition().x;
+    l.py = t->localPosition().y;
+    l.rot = t->localRotation();
   } else {
     CaptureChain(rb->chain_, t, nullptr);
   }
@@ -441,7 +438,6 @@ Rigidbody2D* PhysicsWorld::FindBody(const Collider2D* c) {
 }
 
 void PhysicsWorld::Attach(Collider2D* c) {
-  watchDirty_ = true;
   if (c->world_ && c->world_ != this) c->world_->Detach(c, false);
   if (c->worldIndex_ < 0) {
     c->world_ = this;
@@ -508,7 +504,6 @@ Transform::Affine PhysicsWorld::BodySpace(const Collider2D* c, const Transform::
 }
 
 void PhysicsWorld::BuildShapes(Collider2D* c) {
-  watchDirty_ = true;
   Transform* t = c->transform();
   const Transform* stop = c->rb_ ? c->rb_->transform() : nullptr;
   Transform::Affine m = BodySpace(c, t->WorldMatrix());
@@ -518,9 +513,9 @@ void PhysicsWorld::BuildShapes(Collider2D* c) {
   c->chainStop_ = stop;
   c->bodyScale_ = c->rb_ ? ScaleProduct(stop) : Vector2{1, 1};
   c->CaptureShape();
-  c->appliedTrigger_ = c->isTrigger;
-  c->appliedFriction_ = c->friction;
-  c->appliedBounciness_ = c->bounciness;
+  c->appliedTrigger_ = c->isTrigger_;
+  c->appliedFriction_ = c->friction_;
+  c->appliedBounciness_ = c->bounciness_;
   // One list for every build: a box or circle (nearly every shape of a course) refills the
   // piece left in it instead of allocating a new one.
   static std::vector<ShapePiece> pieces;
@@ -528,9 +523,9 @@ void PhysicsWorld::BuildShapes(Collider2D* c) {
   for (const ShapePiece& piece : pieces) {
     b2FixtureDef fd;
     fd.density = 0;  // the body's mass is set once all shapes are in
-    fd.friction = std::max(0.f, c->friction);
-    fd.restitution = std::max(0.f, c->bounciness);
-    fd.isSensor = c->isTrigger;
+    fd.friction = std::max(0.f, c->friction_);
+    fd.restitution = std::max(0.f, c->bounciness_);
+    fd.isSensor = c->isTrigger_;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
     b2CircleShape circle;
     b2PolygonShape poly;
@@ -575,7 +570,6 @@ void PhysicsWorld::RebuildShapes(Collider2D* c) {
 }
 
 void PhysicsWorld::DropShapes(Collider2D* c) {
-  watchDirty_ = true;
   if (c->body_) {
     for (b2Fixture* f : c->fixtures_) DestroyFixtureNow(c->body_, f);
     if (c->ownsBody_) DestroyBodyNow(c->body_);
@@ -626,7 +620,6 @@ void PhysicsWorld::FlushDoomed() {
 
 void PhysicsWorld::Detach(Collider2D* c, bool notify) {
   if (c->world_ != this) return;
-  watchDirty_ = true;
   std::vector<ExitNote> notes;
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     Pair& p = it->second;
@@ -653,6 +646,10 @@ void PhysicsWorld::Detach(Collider2D* c, bool notify) {
     dirty_.erase(std::remove(dirty_.begin(), dirty_.end(), c), dirty_.end());
     c->dirty_ = false;
   }
+  if (c->changed_) {
+    changed_.erase(std::remove(changed_.begin(), changed_.end(), c), changed_.end());
+    c->changed_ = false;
+  }
   long idx = c->worldIndex_;
   if (idx >= 0 && static_cast<size_t>(idx) < colliders_.size() && colliders_[static_cast<size_t>(idx)] == c) {
     colliders_[static_cast<size_t>(idx)] = colliders_.back();
@@ -673,11 +670,11 @@ bool PhysicsWorld::IsTouching(const Collider2D* a, const Collider2D* b) const {
 }
 
 void PhysicsWorld::ApplyFixtureSettings(Collider2D* c) {
-  bool trig = c->isTrigger != c->appliedTrigger_;
+  bool trig = c->isTrigger_ != c->appliedTrigger_;
   for (b2Fixture* f : c->fixtures_) {
-    if (trig) f->SetSensor(c->isTrigger);
-    f->SetFriction(std::max(0.f, c->friction));
-    f->SetRestitution(std::max(0.f, c->bounciness));
+    if (trig) f->SetSensor(c->isTrigger_);
+    f->SetFriction(std::max(0.f, c->friction_));
+    f->SetRestitution(std::max(0.f, c->bounciness_));
   }
   // Contacts mix these when they start; refresh the live ones.
   if (c->body_)
@@ -688,9 +685,9 @@ void PhysicsWorld::ApplyFixtureSettings(Collider2D* c) {
         k->ResetRestitution();
       }
     }
-  c->appliedTrigger_ = c->isTrigger;
-  c->appliedFriction_ = c->friction;
-  c->appliedBounciness_ = c->bounciness;
+  c->appliedTrigger_ = c->isTrigger_;
+  c->appliedFriction_ = c->friction_;
+  c->appliedBounciness_ = c->bounciness_;
   if (trig && c->rb_) UpdateMass(c->rb_);
 }
 
@@ -723,8 +720,8 @@ void PhysicsWorld::CheckCollider(Collider2D* c) {
     RebuildShapes(c);
     return;
   }
-  if (c->isTrigger != c->appliedTrigger_ || c->friction != c->appliedFriction_ ||
-      c->bounciness != c->appliedBounciness_)
+  if (c->isTrigger_ != c->appliedTrigger_ || c->friction_ != c->appliedFriction_ ||
+      c->bounciness_ != c->appliedBounciness_)
     ApplyFixtureSettings(c);
 }
 
@@ -746,107 +743,46 @@ void PhysicsWorld::Sync() {
     ApplySettings(rb);
     if (CompareChain(rb->chain_, rb->transform(), nullptr) != ChainState::Same) Teleport(rb);
   }
-  // Every collider is looked at every step (code may move any transform or change any field),
-  // so the test that nothing changed runs over a flat list of snapshots, fetching the live
-  // transforms and colliders a few entries ahead; the full check runs only on a difference.
-  if (watchDirty_) RebuildWatch();
-  const size_t n = watch_.size();
-  // Ask for every line first: the checks then find them arriving instead of waiting for each.
-  for (const Watch& a : watch_) {
-    __builtin_prefetch(&a.c->isTrigger);
-    __builtin_prefetch(&a.c->isTrigger + 64);  // the shape's own fields follow
-    if (a.t) {
-      __builtin_prefetch(&a.t->localPosition);
-      __builtin_prefetch(&a.t->localScale.z);  // the parent link follows
+  // Colliders whose fields were written, then whatever sits at or below a moved transform:
+  // nothing else can have changed, so nothing else is looked at.
+  if (!changed_.empty()) {
+    auto list = std::move(changed_);
+    changed_.clear();
+    for (Collider2D* c : list) {
+      c->changed_ = false;
+      if (c->world_ == this && c->body_ && !c->dirty_) CheckCollider(c);
     }
   }
-  for (size_t i = 0; i < n; ++i) {
-    const Watch& w = watch_[i];
-    Collider2D* c = w.c;
-    bool same;
-    if (w.t) {
-      // Bit patterns, one branch: a difference that compares equal (0 and -0) merely takes the
-      // long way once.
-      const Transform* t = w.t;
-      uint32_t diff = (Bits(t->localPosition.x) ^ w.px) | (Bits(t->localPosition.y) ^ w.py) |
-                      (Bits(t->localRotation) ^ w.rot) | (Bits(t->localScale.x) ^ w.sx) |
-                      (Bits(t->localScale.y) ^ w.sy);
-      same = (diff == 0) & (t->parent() == nullptr) & (c->isTrigger == c->appliedTrigger_) &
-             (c->friction == c->appliedFriction_) & (c->bounciness == c->appliedBounciness_);
-      same = same && SameShape(c);
-    } else {
-      same = ColliderUnchanged(c);
-    }
-    if (same || !c->body_) continue;
-    CheckCollider(c);
-    if (!watchDirty_) {
-      watch_[i] = WatchOf(c);  // moved: a new snapshot
-      continue;
-    }
-    // Shapes were rebuilt or colliders changed bodies: take fresh snapshots and go on after
-    // this collider, or check the rest the long way if the list itself changed.
-    RebuildWatch();
-    if (i >= watch_.size() || watch_[i].c != c) {
-      for (Collider2D* rest : std::vector<Collider2D*>(colliders_))
-        if (rest->world_ == this && rest->body_ && !ColliderUnchanged(rest)) CheckCollider(rest);
-      watchDirty_ = true;
-      return;
-    }
+  Transform::TakeMoved(moved_);
+  for (Transform* t : moved_) {
+    Scene* s = t->gameObject ? t->gameObject->scene() : nullptr;
+    PhysicsWorld* w = s == scene_ ? this : Find(s);
+    if (!w) continue;
+    if (w->world_->IsLocked())
+      t->NoteMoved();  // that world is mid-step; it looks on its next sync
+    else
+      w->CheckTree(t);
   }
 }
 
-PhysicsWorld::Watch PhysicsWorld::WatchOf(Collider2D* c) {
-  Watch w;
-  w.c = c;
-  // One level up to the root, no body above: the whole test fits the snapshot.
-  if (!c->rb_ && c->chainStop_ == nullptr && c->chain_.size() == 1 && c->chain_[0].t == c->chainFrom_) {
-    const auto& l = c->chain_[0];
-    w.t = l.t;
-    w.px = Bits(l.px);
-    w.py = Bits(l.py);
-    w.rot = Bits(l.rot);
-    w.sx = Bits(l.sx);
-    w.sy = Bits(l.sy);
-  }
-  return w;
-}
-
-void PhysicsWorld::RebuildWatch() {
-  watchDirty_ = false;
-  watch_.clear();
-  for (Collider2D* c : colliders_)
-    if (c->body_) watch_.push_back(WatchOf(c));
-}
-
-bool PhysicsWorld::SameShape(const Collider2D* c) {
-  switch (c->kind_) {
-    case Collider2D::Kind::Box: {
-      auto* b = static_cast<const BoxCollider2D*>(c);
-      return b->size == b->appliedSize_ && b->offset == b->appliedOffset_ && b->edgeRadius == b->appliedRadius_;
-    }
-    case Collider2D::Kind::Circle: {
-      auto* k = static_cast<const CircleCollider2D*>(c);
-      return k->radius == k->appliedRadius_ && k->offset == k->appliedOffset_;
-    }
-    default: return !c->ShapeChanged();
+void PhysicsWorld::CheckTree(Transform* top) {
+  walk_.clear();
+  walk_.push_back(top);
+  while (!walk_.empty()) {
+    Transform* t = walk_.back();
+    walk_.pop_back();
+    if (GameObject* g = t->gameObject)
+      for (auto& comp : g->components())
+        if (auto* c = FastCast<Collider2D>(comp.get()))
+          if (c->world_ == this && c->body_ && !c->dirty_) CheckCollider(c);
+    for (Transform* child : t->children()) walk_.push_back(child);
   }
 }
 
-bool PhysicsWorld::ColliderUnchanged(const Collider2D* c) {
-  const Transform* t = c->chainFrom_;
-  if (!t) return false;
-  for (const auto& l : c->chain_) {
-    if (l.t != t || l.px != t->localPosition.x || l.py != t->localPosition.y || l.rot != t->localRotation ||
-        l.sx != t->localScale.x || l.sy != t->localScale.y)
-      return false;
-    t = t->parent();
-  }
-  if (t != c->chainStop_) return false;
-  if (c->rb_ && (c->rb_->transform() != c->chainStop_ || ScaleProduct(c->chainStop_) != c->bodyScale_)) return false;
-  if (c->isTrigger != c->appliedTrigger_ || c->friction != c->appliedFriction_ ||
-      c->bounciness != c->appliedBounciness_)
-    return false;
-  return !c->ShapeChanged();
+void PhysicsWorld::MarkChanged(Collider2D* c) {
+  if (c->changed_ || c->worldIndex_ < 0) return;
+  c->changed_ = true;
+  changed_.push_back(c);
 }
 
 void PhysicsWorld::PreStep(float dt) {
@@ -1102,6 +1038,9 @@ void PhysicsWorld::CallSide(Kind kind, bool trigger, Collider2D* self, Collider2
   };
   Collision2D collision;
   unsigned long long epoch = detachEpoch_, filledAt = ~0ull;
+  static constexpr unsigned kWants[2][3] = {{kCallCollisionEnter, kCallCollisionStay, kCallCollisionExit},
+                                             {kCallTriggerEnter, kCallTriggerStay, kCallTriggerExit}};
+  const unsigned wants = kWants[trigger ? 1 : 0][static_cast<int>(kind)];
   for (int o = 0; o < 2; ++o) {
     if (!objs[o]) continue;
     for (size_t ci = 0;; ++ci) {
@@ -1113,6 +1052,9 @@ void PhysicsWorld::CallSide(Kind kind, bool trigger, Collider2D* self, Collider2
       const auto& list = refs[o]->components();
       if (ci >= list.size()) break;
       Component* c = list[ci].get();
+      // Types that do not take this call are passed over (and the contact points not filled in
+      // for them); a component of no known type is called.
+      if (c->type() && !(c->type()->callMask & wants)) continue;
       if (!c->isActiveAndEnabled()) continue;
       if (trigger) {
         switch (kind) {

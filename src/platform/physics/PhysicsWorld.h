@@ -55,6 +55,7 @@ class PhysicsWorld {
   // Colliders: attach on enable, detach (ending their contacts) on disable.
   void Attach(Collider2D* c);
   void Detach(Collider2D* c, bool notify);
+  void MarkChanged(Collider2D* c);  // a setting or the shape changed
   bool IsTouching(const Collider2D* a, const Collider2D* b) const;
 
   void Sync();  // code-side changes to Box2D
@@ -104,11 +105,7 @@ class PhysicsWorld {
   void RebuildShapes(Collider2D* c);
   void ApplyFixtureSettings(Collider2D* c);
   void CheckCollider(Collider2D* c);
-  static bool ColliderUnchanged(const Collider2D* c);
-  static bool SameShape(const Collider2D* c);
-  void RebuildWatch();
-  struct Watch;
-  static Watch WatchOf(Collider2D* c);
+  void CheckTree(Transform* top);  // the colliders at and below a moved transform
   Rigidbody2D* FindBody(const Collider2D* c);
   Transform::Affine BodySpace(const Collider2D* c, const Transform::Affine& world) const;
   void MarkDirty(Collider2D* c);
@@ -134,15 +131,9 @@ class PhysicsWorld {
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;
   std::vector<Collider2D*> dirty_;
-  // Per-step change test of the colliders with shapes: a snapshot of the transform for the
-  // common case (a collider alone at the root on its own static body); t is null otherwise.
-  struct Watch {
-    Collider2D* c = nullptr;
-    const Transform* t = nullptr;
-    uint32_t px = 0, py = 0, rot = 0, sx = 0, sy = 0;  // bit patterns of the captured pose
-  };
-  std::vector<Watch> watch_;
-  bool watchDirty_ = true;
+  std::vector<Collider2D*> changed_;  // settings or shape written since the last step
+  // Scratch lists of the sync, kept for their storage.
+  std::vector<Transform*> moved_, walk_;
   std::map<PairKey, Pair> pairs_;
   std::vector<Event> events_;
   // Box2D objects whose removal was asked for while the world was locked.

@@ -62,6 +62,36 @@ bool Component::IsInvoking() const {
 
 // ---- Transform -------------------------------------------------------------------------
 
+namespace {
+// Watched transforms changed since the list was last taken. Never freed: transforms of
+// objects that live until exit still look at it when they go.
+std::vector<Transform*>& MovedList() {
+  static auto* list = new std::vector<Transform*>;
+  return *list;
+}
+}  // namespace
+
+Transform::~Transform() {
+  if (!queued_) return;
+  auto& list = MovedList();
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it != list.end()) {
+    *it = list.back();
+    list.pop_back();
+  }
+}
+
+void Transform::Queue() {
+  queued_ = true;
+  MovedList().push_back(this);
+}
+
+void Transform::TakeMoved(std::vector<Transform*>& out) {
+  out.clear();
+  out.swap(MovedList());
+  for (Transform* t : out) t->queued_ = false;
+}
+
 Transform::Affine Transform::Affine::operator*(const Affine& o) const {
   return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
           a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
@@ -78,10 +108,10 @@ Transform::Affine Transform::Affine::Inverse() const {
 }
 
 Transform::Affine Transform::LocalMatrix() const {
-  float rad = localRotation * Mathf::Deg2Rad;
+  float rad = localRotation_ * Mathf::Deg2Rad;
   float cs = std::cos(rad), sn = std::sin(rad);
-  return {cs * localScale.x, sn * localScale.x, -sn * localScale.y, cs * localScale.y, localPosition.x,
-          localPosition.y};
+  return {cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y, cs * localScale_.y, localPosition_.x,
+          localPosition_.y};
 }
 
 Transform::Affine Transform::WorldMatrix() const {
@@ -92,34 +122,34 @@ Transform::Affine Transform::WorldMatrix() const {
 
 Vector3 Transform::position() const {
   Affine m = WorldMatrix();
-  float z = localPosition.z;
-  for (const Transform* p = parent_; p; p = p->parent_) z += p->localPosition.z;
+  float z = localPosition_.z;
+  for (const Transform* p = parent_; p; p = p->parent_) z += p->localPosition_.z;
   return {m.tx, m.ty, z};
 }
 
 void Transform::SetPosition(Vector3 world) {
   if (!parent_) {
-    localPosition = world;
+    SetLocalPosition(world);
     return;
   }
   Vector2 local = parent_->WorldMatrix().Inverse().Apply({world.x, world.y});
   float pz = parent_->position().z;
-  localPosition = {local.x, local.y, world.z - pz};
+  SetLocalPosition({local.x, local.y, world.z - pz});
 }
 
 float Transform::rotation() const {
-  float r = localRotation;
-  for (const Transform* p = parent_; p; p = p->parent_) r += p->localRotation;
+  float r = localRotation_;
+  for (const Transform* p = parent_; p; p = p->parent_) r += p->localRotation_;
   return r;
 }
 
 void Transform::SetRotation(float worldDegrees) {
-  localRotation = worldDegrees - (parent_ ? parent_->rotation() : 0.f);
+  SetLocalRotation(worldDegrees - (parent_ ? parent_->rotation() : 0.f));
 }
 
 Vector3 Transform::lossyScale() const {
-  Vector3 s = localScale;
-  for (const Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
+  Vector3 s = localScale_;
+  for (const Transform* p = parent_; p; p = p->parent_) s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
   return s;
 }
 
@@ -163,9 +193,10 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     SetPosition(wpos);
     SetRotation(wrot);
     Vector3 ps = p ? p->lossyScale() : Vector3{1, 1, 1};
-    localScale = {ps.x != 0 ? wscale.x / ps.x : wscale.x, ps.y != 0 ? wscale.y / ps.y : wscale.y,
-                  ps.z != 0 ? wscale.z / ps.z : wscale.z};
+    SetLocalScale({ps.x != 0 ? wscale.x / ps.x : wscale.x, ps.y != 0 ? wscale.y / ps.y : wscale.y,
+                   ps.z != 0 ? wscale.z / ps.z : wscale.z});
   }
+  NoteMoved();  // a new parent moves it in the world whether or not its local pose changed
   GameObject* go = gameObject;
   if (go && go->scene_ && !go->destroying_) go->SetActiveInHierarchy(p ? p->gameObject->activeInHierarchy_ : true);
 }
@@ -265,9 +296,13 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> c) {
 
 void GameObject::ReplaceTransform(std::unique_ptr<Transform> t) {
   Transform* old = transform;
-  t->localPosition = old->localPosition;
-  t->localRotation = old->localRotation;
-  t->localScale = old->localScale;
+  t->localPosition_ = old->localPosition_;
+  t->localRotation_ = old->localRotation_;
+  t->localScale_ = old->localScale_;
+  if (old->watched_) {
+    t->Watch();
+    t->NoteMoved();  // what followed the old transform looks again
+  }
   t->parent_ = old->parent_;
   t->children_ = old->children_;
   t->gameObject = this;

@@ -25,11 +25,18 @@ struct ComponentType;
 template <class T>
 using PoolVector = std::vector<T, PoolAllocator<T>>;
 
-// Which per-frame call points a component type overrides, so the loop skips the rest.
+// Which per-frame and contact call points a component type overrides, so the frame loop and
+// the physics layer skip the rest.
 enum CallMask : unsigned {
   kCallUpdate = 1u << 0,
   kCallFixedUpdate = 1u << 1,
   kCallLateUpdate = 1u << 2,
+  kCallCollisionEnter = 1u << 3,
+  kCallCollisionStay = 1u << 4,
+  kCallCollisionExit = 1u << 5,
+  kCallTriggerEnter = 1u << 6,
+  kCallTriggerStay = 1u << 7,
+  kCallTriggerExit = 1u << 8,
 };
 
 class Component : public Object {
@@ -75,6 +82,8 @@ class Component : public Object {
   virtual void OnApplicationPause(bool) {}
   // Called on a clone after its reflected references were remapped (prefab instances).
   virtual void OnCloned(const Component& /*original*/) {}
+  // Called after scene data wrote this component's fields.
+  virtual void OnFieldsLoaded() {}
 
   // Routines: run synchronously to their first co_await; stopped when this object is
   // deactivated or destroyed.
@@ -111,11 +120,52 @@ class Transform : public Component {
  public:
   Transform() = default;
   Transform(const Transform& o)
-      : Component(o), localPosition(o.localPosition), localRotation(o.localRotation), localScale(o.localScale) {}
+      : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
+  ~Transform() override;
 
-  Vector3 localPosition;
-  float localRotation = 0;
-  Vector3 localScale{1, 1, 1};
+  // The pose relative to the parent. It is written only through the setters, so whatever
+  // follows this transform (a physics shape) hears of a change instead of looking every step.
+  const Vector3& localPosition() const { return localPosition_; }
+  float localRotation() const { return localRotation_; }  // degrees
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalPosition(Vector3 p) {
+    if (p.x != localPosition_.x || p.y != localPosition_.y || p.z != localPosition_.z) {
+      localPosition_ = p;
+      NoteMoved();
+    }
+  }
+  void SetLocalRotation(float degrees) {
+    if (degrees != localRotation_) {
+      localRotation_ = degrees;
+      NoteMoved();
+    }
+  }
+  void SetLocalScale(Vector3 s) {
+    if (s.x != localScale_.x || s.y != localScale_.y || s.z != localScale_.z) {
+      localScale_ = s;
+      NoteMoved();
+    }
+  }
+
+  // A watched transform (one that a physics shape or body follows) that moves, turns, scales
+  // or changes parent is listed once until the list is taken; a destroyed one leaves it.
+  void Watch() const { watched_ = true; }
+  bool watched() const { return watched_; }
+  static void TakeMoved(std::vector<Transform*>& out);  // replaces out's contents
+  // Lists it (when watched) as moved; the setters do this themselves.
+  void NoteMoved() {
+    if (watched_ && !queued_) Queue();
+  }
+  // Scene data wrote the pose directly.
+  void OnFieldsLoaded() override { NoteMoved(); }
+  // The pose's names in scene data: "position" (left out for UI elements, which are placed by
+  // their anchors), "rotation" and "scale".
+  template <class L>
+  static void ReflectPose(L& f, bool withPosition = true) {
+    if (withPosition) f.Add("position", &Transform::localPosition_);
+    f.Add("rotation", &Transform::localRotation_);
+    f.Add("scale", &Transform::localScale_);
+  }
 
   Vector3 position() const;
   void SetPosition(Vector3 world);
@@ -153,11 +203,20 @@ class Transform : public Component {
   Affine LocalMatrix() const;
   Affine WorldMatrix() const;
 
- private:
+ protected:
   friend class GameObject;
   friend class Scene;
+  friend class PhysicsWorld;  // writes a body's pose back without listing it as moved
+  Vector3 localPosition_;
+  float localRotation_ = 0;
+  Vector3 localScale_{1, 1, 1};
+
+ private:
+  void Queue();
   Transform* parent_ = nullptr;
   PoolVector<Transform*> children_;
+  mutable bool watched_ = false;
+  bool queued_ = false;
 };
 
 class GameObject : public Object {
@@ -271,6 +330,14 @@ struct ComponentTypeOf {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kCallUpdate;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kCallFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kCallLateUpdate;
+    using OnCollision = void (Component::*)(const Collision2D&);
+    using OnTrigger = void (Component::*)(Collider2D*);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter2D), OnCollision>) m |= kCallCollisionEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionStay2D), OnCollision>) m |= kCallCollisionStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionExit2D), OnCollision>) m |= kCallCollisionExit;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter2D), OnTrigger>) m |= kCallTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay2D), OnTrigger>) m |= kCallTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit2D), OnTrigger>) m |= kCallTriggerExit;
     t.callMask = m;
     if constexpr (std::is_copy_constructible_v<T>)
       t.clone = [](const Component& c) -> std::unique_ptr<Component> {

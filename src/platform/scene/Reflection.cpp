@@ -78,11 +78,8 @@ const ComponentType* FindComponentType(std::string_view name) {
 }
 
 // The transform's own fields, shared with its subclasses.
-static const bool kTransformRegistered = RegisterComponent<Transform>("Transform", [](FieldList<Transform>& f) {
-  f.Add("position", &Transform::localPosition);
-  f.Add("rotation", &Transform::localRotation);
-  f.Add("scale", &Transform::localScale);
-});
+static const bool kTransformRegistered =
+    RegisterComponent<Transform>("Transform", [](FieldList<Transform>& f) { Transform::ReflectPose(f); });
 
 
 void RemapReflectedRefs(Component& c, const RemapMap& map) {
@@ -138,6 +135,7 @@ bool ReadComponentFields(Component& c, const Json& obj, LoadContext& ctx) {
     }
     ok = f->read(&c, *it, ctx) && ok;
   }
+  c.OnFieldsLoaded();
   return ok;
 }
 

@@ -92,9 +92,9 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, RemapMap&
     dst->components_[0] = std::move(t);
     dst->transform = tt;
   } else {
-    dst->transform->localPosition = st->localPosition;
-    dst->transform->localRotation = st->localRotation;
-    dst->transform->localScale = st->localScale;
+    dst->transform->SetLocalPosition(st->localPosition());
+    dst->transform->SetLocalRotation(st->localRotation());
+    dst->transform->SetLocalScale(st->localScale());
   }
   map.Add(&src, dst);
   map.Add(st, dst->transform);

@@ -73,10 +73,9 @@ void Canvas::Refresh(Vector2 screen) {
   scale_ = ComputeScaleFactor(screen, referenceResolution, screenMatchMode, matchWidthOrHeight);
   Vector2 size = screen / scale_;
   rt->SetDrivenSize(size);
-  rt->localScale = {scale_, scale_, 1};
-  rt->localRotation = 0;
-  rt->localPosition.x = rt->pivot.x * screen.x;
-  rt->localPosition.y = rt->pivot.y * screen.y;
+  rt->SetLocalScale({scale_, scale_, 1});
+  rt->SetLocalRotation(0);
+  rt->SetLocalPosition({rt->pivot.x * screen.x, rt->pivot.y * screen.y, rt->localPosition().z});
 }
 
 void Canvas::Awake() {

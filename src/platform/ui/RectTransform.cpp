@@ -15,8 +15,7 @@ static const bool kRectTransformRegistered =
       f.Add("pivot", &RectTransform::pivot);
       f.Add("anchoredPosition", &RectTransform::anchoredPosition);
       f.Add("sizeDelta", &RectTransform::sizeDelta);
-      f.Add("rotation", &RectTransform::localRotation);
-      f.Add("scale", &RectTransform::localScale);
+      Transform::ReflectPose(f, false);
     });
 
 Rect RectTransform::parentRect() const {
@@ -43,7 +42,7 @@ Vector2 RectTransform::AnchorReference(const Rect& p) const {
 
 void RectTransform::SyncLocalPosition() {
   if (driven_) return;  // the canvas places itself
-  Vector2 local{localPosition.x, localPosition.y};
+  Vector2 local{localPosition_.x, localPosition_.y};
   Rect p = parentRect();
   if (synced_) {
     if (parent() != lastParent_) {
@@ -54,8 +53,7 @@ void RectTransform::SyncLocalPosition() {
     }
   }
   Vector2 target = AnchorReference(p) + anchoredPosition;
-  localPosition.x = target.x;
-  localPosition.y = target.y;
+  SetLocalPosition({target.x, target.y, localPosition_.z});
   lastLocal_ = target;
   lastParent_ = parent();
   synced_ = true;

@@ -28,19 +28,19 @@ class BasketTest : public PlayerTest {
     basket = MakeBasket({0, -6, 0}, 0);
     ball = scene->CreateGameObject("Ball");
     ball->tag = "ball";
-    ball->transform->localPosition = {0, -4, 0};
+    ball->transform->SetLocalPosition({0, -4, 0});
     body = ball->AddComponent<Rigidbody2D>();
     body->gravityScale = 0;
     ballCol = ball->AddComponent<CircleCollider2D>();
-    ballCol->radius = 0.38f;
+    ballCol->SetRadius(0.38f);
   }
   BasketScript* MakeBasket(Vector3 at, float rotation) {
     GameObject* g = scene->CreateGameObject("Basket");
-    g->transform->localPosition = at;
-    g->transform->localRotation = rotation;
+    g->transform->SetLocalPosition(at);
+    g->transform->SetLocalRotation(rotation);
     auto* box = g->AddComponent<BoxCollider2D>();
-    box->isTrigger = true;
-    box->size = {1.4f, 0.3f};
+    box->SetIsTrigger(true);
+    box->SetSize({1.4f, 0.3f});
     auto* b = g->AddComponent<BasketScript>();
     b->collider = box;
     return b;
@@ -192,7 +192,7 @@ TEST_F(BasketTest, ThreePointShotPassesUnderAndTheBasketStaysLive) {
 
 TEST_F(BasketTest, BurstPlaysAtTheBasketWithTheGivenOrDefaultTexture) {
   GameObject* fx = scene->CreateGameObject("Burst");
-  fx->transform->localPosition = {0, 0, -1};
+  fx->transform->SetLocalPosition({0, 0, -1});
   auto* ps = fx->AddComponent<ParticleSystem>();
   ps->playOnAwake = false;
   ps->loop = false;

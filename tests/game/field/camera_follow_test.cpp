@@ -51,9 +51,9 @@ class FollowTest : public FieldTest {
     cam = MakeCamera({0, 0, -10});
     follow = cam->AddComponent<CameraFollow2D>();
     GameObject* up = scene->CreateGameObject("Upper", cam->transform);
-    up->transform->localPosition = {0, 2, 0};
+    up->transform->SetLocalPosition({0, 2, 0});
     GameObject* down = scene->CreateGameObject("Lower", cam->transform);
-    down->transform->localPosition = {0, -2, 0};
+    down->transform->SetLocalPosition({0, -2, 0});
     follow->upperBorder = up->transform;
     follow->lowwerBorder = down->transform;
     follow->animCurve = AnimationCurve::Linear(0, 0, 1, 1);
@@ -74,7 +74,7 @@ TEST_F(FollowTest, BallInsideTheDeadZoneAtRestDoesNotMoveTheCamera) {
   // Even a curve that does not start at 0 leaves a camera at rest alone.
   follow->animCurve = AnimationCurve::Linear(0, 0.5f, 1, 1);
   follow->AttachTarget(body, {0, 0, -10});
-  ball->localPosition = {0, 1.5f, 0};
+  ball->SetLocalPosition({0, 1.5f, 0});
   Frames(10);
   EXPECT_EQ(cam->transform->position(), (Vector3{0, 0, -10}));
   EXPECT_EQ(follow->currentPercentage, 0);
@@ -82,7 +82,7 @@ TEST_F(FollowTest, BallInsideTheDeadZoneAtRestDoesNotMoveTheCamera) {
 
 TEST_F(FollowTest, BallTwoUnitsBelowPullsTheCameraDownWithGrowingFactor) {
   follow->AttachTarget(body, {0, 0, -10});
-  ball->localPosition = {0, -4, 0};
+  ball->SetLocalPosition({0, -4, 0});
   Frames(1);
   EXPECT_NEAR(CamY(), -2 * 0.1f, 1e-5f);  // 2 x animCurve(0.1)
   EXPECT_NEAR(follow->nextYPosition, -2, 1e-5f);
@@ -108,7 +108,7 @@ TEST_F(FollowTest, BallTwoUnitsBelowPullsTheCameraDownWithGrowingFactor) {
 
 TEST_F(FollowTest, BallAboveMovesCameraUpAndDetachStopsFollowing) {
   follow->AttachTarget(body, {0, 5, -10});
-  ball->localPosition = {0, 10, 0};  // 3 above the upper border at 7
+  ball->SetLocalPosition({0, 10, 0});  // 3 above the upper border at 7
   Frames(1);
   EXPECT_NEAR(CamY(), 5 + 3 * 0.1f, 1e-5f);
   follow->DetachTarget({0, 0, -10});
@@ -116,7 +116,7 @@ TEST_F(FollowTest, BallAboveMovesCameraUpAndDetachStopsFollowing) {
   EXPECT_EQ(cam->transform->position(), (Vector3{0, 0, -10}));
   // A new ball starts from rest: no easing is left over from the previous one.
   EXPECT_EQ(follow->currentPercentage, 0);
-  ball->localPosition = {0, 1, 0};
+  ball->SetLocalPosition({0, 1, 0});
   follow->AttachTarget(body, {0, 0, -10});
   Frames(3);
   EXPECT_EQ(CamY(), 0);

@@ -40,7 +40,7 @@ class ContactTest : public PlayerTest {
     g->tag = tag;
     if (parent) g->transform->SetParent(parent, false);
     auto* b = g->AddComponent<BoxCollider2D>();
-    b->isTrigger = trigger;
+    b->SetIsTrigger(trigger);
     return b;
   }
   void Touch(Collider2D* c) {
@@ -111,8 +111,8 @@ TEST_F(ContactTest, ADroppedBallDiesOnAnObstacleOnceAndRecordsItsLayer) {
   auto* lp = layer->AddComponent<LayerPrefab>();
   lp->LayerSize = 20;
   Collider2D* spikes = Thing("obstacle", layer->transform);
-  spikes->transform()->localPosition = {BallPos().x, -6, 0};
-  spikes->transform()->localScale = {3, 0.5f, 1};
+  spikes->transform()->SetLocalPosition({BallPos().x, -6, 0});
+  spikes->transform()->SetLocalScale({3, 0.5f, 1});
   Ctrl()->rb->SetVelocity({0, 0});
   Frames(90);
   EXPECT_EQ(n.deaths, 1);

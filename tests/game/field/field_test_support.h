@@ -30,7 +30,7 @@ class FieldTest : public ::testing::Test {
   GameObject* MakeCamera(Vector3 at) {
     GameObject* cam = scene->CreateGameObject("Main Camera");
     cam->tag = "MainCamera";
-    cam->transform->localPosition = at;
+    cam->transform->SetLocalPosition(at);
     cam->AddComponent<Camera>();
     return cam;
   }

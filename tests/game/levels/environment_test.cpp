@@ -384,10 +384,10 @@ TEST_F(ExplodingLayersTest, BallBurstsTheElementAndTheFragmentsShrinkAwayThenItC
   Vector3 q = bottomLeft->transform->position();
   EXPECT_LT(q.x, p.x);  // pushed away from the centre, down and to the left
   EXPECT_LT(q.y, p.y);
-  float scale = bottomLeft->transform->localScale.x;
+  float scale = bottomLeft->transform->localScale().x;
   EXPECT_GT(scale, 0.4f);
   EXPECT_LT(scale, 0.6f);
-  EXPECT_EQ(bottomLeft->transform->localScale.z, 0);
+  EXPECT_EQ(bottomLeft->transform->localScale().z, 0);
 
   Ref<GameObject> piece(bottomLeft);
   Frames(20);

@@ -51,13 +51,13 @@ std::vector<std::string> ShippedTemplateNames() {
 
 bool HasTrigger(const GameObject& g) {
   for (Collider2D* c : g.GetComponentsInChildren<Collider2D>(true))
-    if (c->gameObject == &g && c->isTrigger) return true;
+    if (c->gameObject == &g && c->isTrigger()) return true;
   return false;
 }
 
 bool HasSolidCollider(const GameObject& g) {
   for (Collider2D* c : g.GetComponentsInChildren<Collider2D>(true))
-    if (c->gameObject == &g && !c->isTrigger) return true;
+    if (c->gameObject == &g && !c->isTrigger()) return true;
   return false;
 }
 
@@ -93,7 +93,7 @@ std::map<std::string, int> ElementKinds(GameObject& root, std::vector<std::strin
     }
     if (tag == "Tramp") {
       Collider2D* c = g.GetComponent<Collider2D>();
-      if (!c || c->isTrigger || c->bounciness <= 0.5f) fault(g, "a trampoline must be solid and bouncy");
+      if (!c || c->isTrigger() || c->bounciness() <= 0.5f) fault(g, "a trampoline must be solid and bouncy");
       kinds[tag]++;
     }
     if (tag == "obstacle") {
@@ -136,7 +136,7 @@ std::map<std::string, int> ElementKinds(GameObject& root, std::vector<std::strin
         for (SpriteRenderer* r : g.transform->parent()->gameObject->GetComponentsInChildren<SpriteRenderer>(true))
           net = net || (r->sprite && r->sprite->name == "layer/net");
       Collider2D* hoop = b->collider.get();
-      if (!hoop || !hoop->isTrigger || hoop->gameObject != &g) fault(g, "basket without its hoop trigger");
+      if (!hoop || !hoop->isTrigger() || hoop->gameObject != &g) fault(g, "basket without its hoop trigger");
       if (rims != 2) fault(g, "basket with " + std::to_string(rims) + " rims");
       if (!net) fault(g, "basket without a net");
       if (!AnimationsReady(b->ObjectsToAnimate)) fault(g, "basket without a pass animation");
@@ -144,7 +144,7 @@ std::map<std::string, int> ElementKinds(GameObject& root, std::vector<std::strin
       kinds[rot < 1 || rot > 359 ? "basket (upright)" : "basket (rotated)"]++;
     }
     if (StarScript* s = g.GetComponent<StarScript>()) {
-      if (!s->col || !s->col->isTrigger) fault(g, "star without its trigger");
+      if (!s->col || !s->col->isTrigger()) fault(g, "star without its trigger");
       kinds["star"]++;
     }
     if (g.GetComponent<Vortex>()) {
@@ -306,7 +306,7 @@ Drop DropThrough(GameObject& original, float startX, uint32_t seed, int& baskets
   ball->transform->SetPosition(Vector3(startX, 0.6f, 0));
   auto* body = ball->AddComponent<Rigidbody2D>();
   body->gravityScale = 2;
-  ball->AddComponent<CircleCollider2D>()->radius = 0.375f;
+  ball->AddComponent<CircleCollider2D>()->SetRadius(0.375f);
   ball->AddComponent<CollisionTrigger>();
   auto* probe = ball->AddComponent<DeathProbe>();
   EventManager::Instance().onPlayerCoin.Add(probe, &DeathProbe::OnCoin);

@@ -94,18 +94,18 @@ TEST_F(PlayerTest, ReverseWorldMirrorsTheCameraBordersOnlyOnAChange) {
   Transform* up = follow->upperBorder.get();
   Transform* low = follow->lowwerBorder.get();
   pm->ReverseWorld(World::Reverse, PlayerType::Default01);  // first placement: as configured
-  EXPECT_FLOAT_EQ(up->localPosition.y, 4);
-  EXPECT_FLOAT_EQ(low->localPosition.y, 1);
+  EXPECT_FLOAT_EQ(up->localPosition().y, 4);
+  EXPECT_FLOAT_EQ(low->localPosition().y, 1);
   EXPECT_FLOAT_EQ(pm->currentCheckpointOffset.y, -4);
   pm->ReverseWorld(World::Normal, PlayerType::Default01);
-  EXPECT_FLOAT_EQ(low->localPosition.y, -4);
-  EXPECT_FLOAT_EQ(up->localPosition.y, -1);
+  EXPECT_FLOAT_EQ(low->localPosition().y, -4);
+  EXPECT_FLOAT_EQ(up->localPosition().y, -1);
   EXPECT_FLOAT_EQ(pm->currentCheckpointOffset.y, 4);
   pm->ReverseWorld(World::Normal, PlayerType::Default01);  // same world: no swap
-  EXPECT_FLOAT_EQ(low->localPosition.y, -4);
+  EXPECT_FLOAT_EQ(low->localPosition().y, -4);
   pm->ReverseWorld(World::Reverse, PlayerType::Default01);
-  EXPECT_FLOAT_EQ(up->localPosition.y, 4);
-  EXPECT_FLOAT_EQ(low->localPosition.y, 1);
+  EXPECT_FLOAT_EQ(up->localPosition().y, 4);
+  EXPECT_FLOAT_EQ(low->localPosition().y, 1);
   // The reverse world starts from the normal start position.
   EXPECT_FLOAT_EQ(pm->currentStartPosition.y, -2);
 }
@@ -125,7 +125,7 @@ class CheckpointTest : public PlayerTest {
 
 TEST_F(CheckpointTest, ContinueGoesFourUnitsBelowTheTopOfTheDeathLayer) {
   GameObject* layer = scene->CreateGameObject("layer07");
-  layer->transform->localPosition = {0, -30, 0};
+  layer->transform->SetLocalPosition({0, -30, 0});
   auto* lp = layer->AddComponent<LayerPrefab>();
   lp->LayerSize = 20;
   gm->deathLayer = lp;

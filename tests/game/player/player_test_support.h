@@ -90,14 +90,14 @@ class PlayerTest : public testing::SpineTest {
   CameraFollow2D* MakeFollowCamera() {
     GameObject* cam = scene->CreateGameObject("Main Camera");
     cam->tag = "MainCamera";
-    cam->transform->localPosition = {0, -5, -10};
+    cam->transform->SetLocalPosition({0, -5, -10});
     cam->AddComponent<Camera>();
     GameObject* up = scene->CreateGameObject("Upper");
     up->transform->SetParent(cam->transform, false);
-    up->transform->localPosition = {0, 4, 0};
+    up->transform->SetLocalPosition({0, 4, 0});
     GameObject* low = scene->CreateGameObject("Lower");
     low->transform->SetParent(cam->transform, false);
-    low->transform->localPosition = {0, 1, 0};
+    low->transform->SetLocalPosition({0, 1, 0});
     auto* f = cam->AddComponent<CameraFollow2D>();
     f->upperBorder = up->transform;
     f->lowwerBorder = low->transform;

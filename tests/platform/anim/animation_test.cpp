@@ -44,11 +44,11 @@ using AnimationTest = AnimScene;
 TEST_F(AnimationTest, OnceClipEndsOnItsExactEndValuesAndStops) {
   PopRig r = MakePop(sc);
   ASSERT_TRUE(r.anim->Play("Pop"));
-  EXPECT_FLOAT_EQ(r.root->transform->localPosition.x, 0);  // the start pose at once
+  EXPECT_FLOAT_EQ(r.root->transform->localPosition().x, 0);  // the start pose at once
 
   Frames(15);  // 0.25 s
-  EXPECT_NEAR(r.root->transform->localPosition.x, 1, 1e-3);
-  EXPECT_NEAR(r.root->transform->localScale.y, 4, 1e-3);
+  EXPECT_NEAR(r.root->transform->localPosition().x, 1, 1e-3);
+  EXPECT_NEAR(r.root->transform->localScale().y, 4, 1e-3);
   EXPECT_NEAR(r.tint->c.a, 0.5f, 1e-3);
   EXPECT_TRUE(r.badge->activeSelf());
 
@@ -57,24 +57,24 @@ TEST_F(AnimationTest, OnceClipEndsOnItsExactEndValuesAndStops) {
 
   Frames(5);  // 29 frames: one short of the end
   EXPECT_TRUE(r.anim->isPlaying());
-  EXPECT_LT(r.root->transform->localPosition.x, 2);
+  EXPECT_LT(r.root->transform->localPosition().x, 2);
 
   Frames(1);
   EXPECT_FALSE(r.anim->isPlaying());
   EXPECT_FALSE(r.anim->IsPlaying("Pop"));
-  EXPECT_EQ(r.root->transform->localPosition.x, 2);
-  EXPECT_EQ(r.root->transform->localScale.y, 3);
+  EXPECT_EQ(r.root->transform->localPosition().x, 2);
+  EXPECT_EQ(r.root->transform->localScale().y, 3);
   EXPECT_EQ(r.tint->c.a, 0);
   EXPECT_FALSE(r.badge->activeSelf());
 
   // Stopped means left alone.
-  r.root->transform->localPosition.x = 7;
+  r.root->transform->SetLocalPosition({7, r.root->transform->localPosition().y, 0});
   Frames(3);
-  EXPECT_EQ(r.root->transform->localPosition.x, 7);
+  EXPECT_EQ(r.root->transform->localPosition().x, 7);
 
   // Playing again restarts from 0, which also brings the badge back.
   r.anim->Play("Pop");
-  EXPECT_EQ(r.root->transform->localPosition.x, 0);
+  EXPECT_EQ(r.root->transform->localPosition().x, 0);
   EXPECT_TRUE(r.badge->activeSelf());
 }
 
@@ -99,13 +99,13 @@ TEST_F(AnimationTest, WrapModesAfterTheEnd) {
     a->Play("A");
     Frames(40);  // 0.667 s
     if (c.mode == WrapMode::Loop) {
-      EXPECT_NEAR(g->transform->localPosition.x, 1.f / 3, 1e-3);
+      EXPECT_NEAR(g->transform->localPosition().x, 1.f / 3, 1e-3);
     }
     if (c.mode == WrapMode::PingPong) {
-      EXPECT_NEAR(g->transform->localPosition.x, 2.f / 3, 1e-3);
+      EXPECT_NEAR(g->transform->localPosition().x, 2.f / 3, 1e-3);
     }
     Frames(5);  // 0.75 s
-    EXPECT_NEAR(g->transform->localPosition.x, c.expectX, 1e-3);
+    EXPECT_NEAR(g->transform->localPosition().x, c.expectX, 1e-3);
     EXPECT_EQ(a->isPlaying(), c.playing);
     if (c.playing) {
       EXPECT_NEAR(a->GetState("A")->time(), 0.75f, 1e-4);  // unwrapped
@@ -131,14 +131,14 @@ TEST_F(AnimationTest, CrossFadeBlendsFromTheCurrentPose) {
   EXPECT_TRUE(a->IsPlaying("Right"));
 
   Frames(15);  // halfway through the fade
-  EXPECT_NEAR(g->transform->localPosition.x, 5, 1e-3);
-  EXPECT_NEAR(g->transform->localRotation, 45, 1e-2);
+  EXPECT_NEAR(g->transform->localPosition().x, 5, 1e-3);
+  EXPECT_NEAR(g->transform->localRotation(), 45, 1e-2);
 
   Frames(15);
-  EXPECT_NEAR(g->transform->localPosition.x, 10, 1e-5);
-  EXPECT_NEAR(g->transform->localRotation, 90, 1e-5);
+  EXPECT_NEAR(g->transform->localPosition().x, 10, 1e-5);
+  EXPECT_NEAR(g->transform->localRotation(), 90, 1e-5);
   Frames(5);
-  EXPECT_FLOAT_EQ(g->transform->localPosition.x, 10);
+  EXPECT_FLOAT_EQ(g->transform->localPosition().x, 10);
 }
 
 TEST_F(AnimationTest, SpeedTwoHalvesTheDuration) {
@@ -149,7 +149,7 @@ TEST_F(AnimationTest, SpeedTwoHalvesTheDuration) {
   EXPECT_TRUE(r.anim->isPlaying());
   Frames(1);
   EXPECT_FALSE(r.anim->isPlaying());
-  EXPECT_EQ(r.root->transform->localPosition.x, 2);
+  EXPECT_EQ(r.root->transform->localPosition().x, 2);
 }
 
 TEST_F(AnimationTest, SettingTimeSamplesThere) {
@@ -158,13 +158,13 @@ TEST_F(AnimationTest, SettingTimeSamplesThere) {
   ASSERT_TRUE(s);
   EXPECT_FLOAT_EQ(s->length(), 0.5f);
   s->SetTime(0.125f);  // not playing: still applied, so a pose can be set from code
-  EXPECT_NEAR(r.root->transform->localPosition.x, 0.5f, 1e-5);
+  EXPECT_NEAR(r.root->transform->localPosition().x, 0.5f, 1e-5);
   EXPECT_NEAR(r.tint->c.a, 0.75f, 1e-5);
 
   r.anim->Play("Pop");
   Frames(3);
   s->SetNormalizedTime(0.9f);
-  EXPECT_NEAR(r.root->transform->localPosition.x, 1.8f, 1e-5);
+  EXPECT_NEAR(r.root->transform->localPosition().x, 1.8f, 1e-5);
   EXPECT_FALSE(r.badge->activeSelf());
   // Playing on carries on from there: 0.05 s left, so three frames end it.
   Frames(2);
@@ -175,9 +175,9 @@ TEST_F(AnimationTest, SettingTimeSamplesThere) {
   // Sample() applies what is playing without advancing it.
   r.anim->Play("Pop");
   Frames(6);
-  r.root->transform->localPosition.x = -5;
+  r.root->transform->SetLocalPosition({-5, r.root->transform->localPosition().y, 0});
   r.anim->Sample();
-  EXPECT_NEAR(r.root->transform->localPosition.x, 0.4f, 1e-4);
+  EXPECT_NEAR(r.root->transform->localPosition().x, 0.4f, 1e-4);
 }
 
 TEST_F(AnimationTest, UnscaledTimeAnimatesWhileTheGameIsPaused) {
@@ -194,13 +194,13 @@ TEST_F(AnimationTest, UnscaledTimeAnimatesWhileTheGameIsPaused) {
   }
   Time::timeScale = 0;
   Frames(30);
-  EXPECT_NEAR(menu->transform->localPosition.x, 0.5f, 1e-4);
-  EXPECT_EQ(world->transform->localPosition.x, 0);
+  EXPECT_NEAR(menu->transform->localPosition().x, 0.5f, 1e-4);
+  EXPECT_EQ(world->transform->localPosition().x, 0);
   EXPECT_TRUE(w->isPlaying());
   Time::timeScale = 1;
   Frames(30);
   EXPECT_FALSE(m->isPlaying());
-  EXPECT_NEAR(world->transform->localPosition.x, 0.5f, 1e-4);
+  EXPECT_NEAR(world->transform->localPosition().x, 0.5f, 1e-4);
 }
 
 TEST_F(AnimationTest, StopLeavesValuesAndRewinds) {
@@ -208,10 +208,10 @@ TEST_F(AnimationTest, StopLeavesValuesAndRewinds) {
   r.anim->Play("Pop");
   Frames(15);
   r.anim->Stop("Pop");
-  float x = r.root->transform->localPosition.x;
+  float x = r.root->transform->localPosition().x;
   EXPECT_NEAR(x, 1, 1e-3);
   Frames(10);
-  EXPECT_EQ(r.root->transform->localPosition.x, x);
+  EXPECT_EQ(r.root->transform->localPosition().x, x);
   EXPECT_FALSE(r.anim->isPlaying());
   EXPECT_EQ(r.anim->GetState("Pop")->time(), 0);
 }
@@ -268,7 +268,7 @@ TEST_F(AnimationTest, SceneDataNamesClipsByAssetOrInline) {
   EXPECT_TRUE(a->IsPlaying("Slide"));  // playAutomatically plays the default clip
   Frames(30);
   EXPECT_FALSE(a->isPlaying());
-  EXPECT_EQ(coin->transform->localPosition.x, 2);
+  EXPECT_EQ(coin->transform->localPosition().x, 2);
   EXPECT_TRUE(a->Play("anim/Bob"));
   EXPECT_TRUE(a->Play("Tilt"));
 
@@ -276,7 +276,7 @@ TEST_F(AnimationTest, SceneDataNamesClipsByAssetOrInline) {
   GameObject* copy = sc->Instantiate(*coin);
   copy->GetComponent<Animation>()->Play("Slide");
   Frames(15);
-  EXPECT_NEAR(copy->transform->localPosition.x, 1, 1e-3);
+  EXPECT_NEAR(copy->transform->localPosition().x, 1, 1e-3);
 
   LogCapture log;
   Scene other("o");

@@ -21,14 +21,14 @@ TEST_F(AnimatorTest, SwappingTheControllerKeepsTheStateOrFallsBackToTheDefault) 
   EXPECT_EQ(anim->GetCurrentStateName(), "Idle");
 
   Frames(15);  // a quarter into the bob
-  EXPECT_NEAR(ball->transform->localPosition.y, 0.5f, 1e-3);
+  EXPECT_NEAR(ball->transform->localPosition().y, 0.5f, 1e-3);
 
   // B has an Idle too: same state, same place in it, now driven by B's clip.
   anim->runtimeAnimatorController = b;
   EXPECT_TRUE(anim->IsInState("Idle"));
   EXPECT_NEAR(anim->GetNormalizedTime(), 0.25f, 1e-3);
   Frames(15);
-  EXPECT_NEAR(ball->transform->localRotation, 180, 0.1);
+  EXPECT_NEAR(ball->transform->localRotation(), 180, 0.1);
 
   // A's Squash has no match in B: B's default state.
   anim->SetController(a);
@@ -36,7 +36,7 @@ TEST_F(AnimatorTest, SwappingTheControllerKeepsTheStateOrFallsBackToTheDefault) 
   EXPECT_TRUE(anim->IsInState("Squash"));
   anim->SetController(b);
   EXPECT_EQ(anim->GetCurrentStateName(), "Spin");
-  EXPECT_NEAR(ball->transform->localRotation, 0, 1e-4);
+  EXPECT_NEAR(ball->transform->localRotation(), 0, 1e-4);
 
   LogCapture log;
   anim->Play("Fly");
@@ -52,12 +52,12 @@ TEST_F(AnimatorTest, AStateThatEndsGoesOnToItsNextState) {
   anim->Play("Squash");  // 0.25 s, so 0.125 s at double speed
   Frames(3);
   EXPECT_TRUE(anim->IsInState("Squash"));
-  EXPECT_NEAR(ball->transform->localScale.y, 0.6f, 1e-3);
+  EXPECT_NEAR(ball->transform->localScale().y, 0.6f, 1e-3);
   Frames(4);
   EXPECT_TRUE(anim->IsInState("Squash"));
   Frames(1);
   EXPECT_TRUE(anim->IsInState("Idle"));
-  EXPECT_FLOAT_EQ(ball->transform->localScale.y, 1);
+  EXPECT_FLOAT_EQ(ball->transform->localScale().y, 1);
 
   // Switched off it stands still; switched on it starts over in the default state.
   anim->Play("Squash");
@@ -77,7 +77,7 @@ TEST_F(AnimatorTest, ControllerFromSceneData) {
   auto* anim = sc->Find("/Ball")->GetComponent<Animator>();
   EXPECT_EQ(anim->GetCurrentStateName(), "Spin");
   Frames(30);
-  EXPECT_NEAR(sc->Find("/Ball")->transform->localRotation, 180, 0.1);
+  EXPECT_NEAR(sc->Find("/Ball")->transform->localRotation(), 180, 0.1);
 }
 
 TEST_F(AnimatorTest, BadControllersAreRefused) {

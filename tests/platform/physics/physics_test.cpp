@@ -85,10 +85,10 @@ class PhysicsTest : public ::testing::Test {
   GameObject* Box(const std::string& name, Vector2 pos, Vector2 size, bool trigger = false) {
     GameObject* g = scene->CreateGameObject(name);
     g->tag = name;
-    g->transform->localPosition = {pos.x, pos.y, 0};
+    g->transform->SetLocalPosition({pos.x, pos.y, 0});
     auto* b = g->AddComponent<BoxCollider2D>();
-    b->size = size;
-    b->isTrigger = trigger;
+    b->SetSize(size);
+    b->SetIsTrigger(trigger);
     Recorder* r = g->AddComponent<Recorder>();
     r->who = name;
     return g;
@@ -96,9 +96,9 @@ class PhysicsTest : public ::testing::Test {
   GameObject* Ball(const std::string& name, Vector2 pos, float radius = 0.5f) {
     GameObject* g = scene->CreateGameObject(name);
     g->tag = name;
-    g->transform->localPosition = {pos.x, pos.y, 0};
+    g->transform->SetLocalPosition({pos.x, pos.y, 0});
     g->AddComponent<Rigidbody2D>();
-    g->AddComponent<CircleCollider2D>()->radius = radius;
+    g->AddComponent<CircleCollider2D>()->SetRadius(radius);
     Recorder* r = g->AddComponent<Recorder>();
     r->who = name;
     return g;
@@ -170,7 +170,7 @@ TEST_F(PhysicsTest, SensorReportsEnterStayEveryOverlappingStepAndOneExit) {
 
 TEST_F(PhysicsTest, FreezeXHoldsXExactlyUnderImpulseAndSlope) {
   GameObject* slope = Box("Slope", {1.25f, -1}, {6, 0.5f});
-  slope->transform->localRotation = 30;
+  slope->transform->SetLocalRotation(30);
   GameObject* ball = Ball("Ball", {1.25f, 2});
   auto* rb = ball->GetComponent<Rigidbody2D>();
   rb->freezePositionX = true;
@@ -228,44 +228,62 @@ TEST_F(PhysicsTest, StaticColliderMovedByCodeIsHitAtItsNewPlace) {
   GameObject* ball = Ball("Ball", {5, 3});
   Frames(2);
   EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), box->GetComponent<BoxCollider2D>());
-  layer->transform->localPosition = {5, 0, 0};
+  layer->transform->SetLocalPosition({5, 0, 0});
   EXPECT_EQ(Physics2D::OverlapPoint({0, 0}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({5, 0}), box->GetComponent<BoxCollider2D>());
   Frames(120);
   EXPECT_EQ(Count("Ball:CollisionEnter:Ground"), 1);
   EXPECT_NEAR(ball->transform->position().y, 1.0f, 0.03f);
   // A dynamic body moved by code teleports.
-  ball->transform->localPosition = {-20, 10, 0};
+  ball->transform->SetLocalPosition({-20, 10, 0});
   Frames(1);
   EXPECT_NEAR(ball->GetComponent<Rigidbody2D>()->position().x, -20.f, 1e-4f);
   EXPECT_LT(ball->transform->position().y, 10.f);
   EXPECT_EQ(Count("Ball:CollisionExit:Ground"), 1);
 }
 
-// Root static colliders take the quick per-step test; every kind of change made by code after
-// the world has stepped must still reach Box2D, and the unchanged ones must stay put.
-TEST_F(PhysicsTest, RootStaticCollidersPickUpEveryChangeMadeBetweenSteps) {
+// Only what code changed is looked at before a step: every kind of change made after the world
+// has stepped must still reach Box2D, however deep in a hierarchy, and the unchanged colliders
+// must stay put.
+TEST_F(PhysicsTest, StaticCollidersPickUpEveryChangeMadeBetweenSteps) {
   GameObject* moved = Box("Moved", {0, 0}, {1, 1});
   GameObject* grown = Box("Grown", {0, 5}, {1, 1});
   GameObject* turned = Box("Turned", {0, 10}, {2, 0.2f});
   GameObject* adopted = Box("Adopted", {0, 15}, {1, 1});
   GameObject* still = Box("Still", {0, 20}, {1, 1});
   GameObject* round = scene->CreateGameObject("Round");
-  round->transform->localPosition = {0, 25, 0};
+  round->transform->SetLocalPosition({0, 25, 0});
   auto* circle = round->AddComponent<CircleCollider2D>();
   GameObject* layer = scene->CreateGameObject("Layer");
-  layer->transform->localPosition = {10, 0, 0};
+  layer->transform->SetLocalPosition({10, 0, 0});
+  // Two levels under a moved root, as the pieces of a course layer are.
+  GameObject* course = scene->CreateGameObject("Course");
+  GameObject* group = scene->CreateGameObject("Group", course->transform);
+  GameObject* deep = Box("Deep", {0, 30}, {1, 1});
+  deep->transform->SetParent(group->transform, false);
+  // Moved and then gone before the step: the world must not look at it.
+  GameObject* gone = Box("Gone", {0, 35}, {1, 1});
+  GameObject* goneParent = scene->CreateGameObject("GoneParent");
+  GameObject* goneChild = Box("GoneChild", {0, 40}, {1, 1});
+  goneChild->transform->SetParent(goneParent->transform, false);
   Frames(3);
   auto at = [](Vector2 p) { return Physics2D::OverlapPoint(p); };
+  ASSERT_EQ(at({0, 30}), deep->GetComponent<BoxCollider2D>());
   ASSERT_EQ(at({0, 0}), moved->GetComponent<BoxCollider2D>());
   ASSERT_EQ(at({0.9f, 10}), turned->GetComponent<BoxCollider2D>());
 
-  moved->transform->localPosition = {3, 0, 0};
-  grown->GetComponent<BoxCollider2D>()->size = {4, 1};
-  turned->transform->localRotation = 90;
+  moved->transform->SetLocalPosition({3, 0, 0});
+  grown->GetComponent<BoxCollider2D>()->SetSize({4, 1});
+  turned->transform->SetLocalRotation(90);
   adopted->transform->SetParent(layer->transform, true);
-  layer->transform->localPosition = {20, 0, 0};  // the adopted box goes along
-  circle->radius = 2;
+  layer->transform->SetLocalPosition({20, 0, 0});  // the adopted box goes along
+  circle->SetRadius(2);
+  course->transform->SetLocalPosition({-10, 0, 0});
+  gone->transform->SetLocalPosition({5, 35, 0});
+  scene->DestroyImmediate(gone);
+  goneChild->transform->SetLocalPosition({5, 40, 0});
+  goneParent->transform->SetLocalScale({2, 2, 1});
+  scene->DestroyImmediate(goneParent);
   Frames(2);
   EXPECT_EQ(at({0, 0}), nullptr);
   EXPECT_EQ(at({3, 0}), moved->GetComponent<BoxCollider2D>());
@@ -276,12 +294,16 @@ TEST_F(PhysicsTest, RootStaticCollidersPickUpEveryChangeMadeBetweenSteps) {
   EXPECT_EQ(at({10, 15}), adopted->GetComponent<BoxCollider2D>());
   EXPECT_EQ(at({0, 20}), still->GetComponent<BoxCollider2D>());
   EXPECT_EQ(at({0, 26.5f}), circle);
+  EXPECT_EQ(at({0, 30}), nullptr);
+  EXPECT_EQ(at({-10, 30}), deep->GetComponent<BoxCollider2D>());
+  EXPECT_EQ(at({5, 35}), nullptr);
+  EXPECT_EQ(at({5, 40}), nullptr);
 
   // Settings too: a ball (no bounce of its own) dropped on a box made bouncy after the first
   // steps bounces back up.
   GameObject* pad = Box("Pad", {30, 0}, {4, 1});
   Frames(2);
-  pad->GetComponent<BoxCollider2D>()->bounciness = 1;
+  pad->GetComponent<BoxCollider2D>()->SetBounciness(1);
   GameObject* ball = Ball("Ball", {30, 3});
   float lowest = 10;
   bool rose = false;
@@ -360,15 +382,15 @@ TEST_F(PhysicsTest, ChildColliderMovesWithBodyAndReachesBothObjects) {
   Box("Ground", {0, 0}, {10, 1});
   GameObject* body = scene->CreateGameObject("Body");
   body->tag = "Body";
-  body->transform->localPosition = {0, 3, 0};
+  body->transform->SetLocalPosition({0, 3, 0});
   auto* rb = body->AddComponent<Rigidbody2D>();
   rb->freezeRotation = true;
   body->AddComponent<Recorder>()->who = "Body";
   GameObject* foot = scene->CreateGameObject("Foot", body->transform);
   foot->tag = "Foot";
-  foot->transform->localPosition = {0, -1, 0};
+  foot->transform->SetLocalPosition({0, -1, 0});
   auto* circle = foot->AddComponent<CircleCollider2D>();
-  circle->radius = 0.5f;
+  circle->SetRadius(0.5f);
   foot->AddComponent<Recorder>()->who = "Foot";
   EXPECT_EQ(circle->attachedRigidbody(), rb);
   EXPECT_EQ(Physics2D::bodyCount(), 2);  // ground and the one rigid body
@@ -422,16 +444,16 @@ TEST_F(PhysicsTest, KinematicMovePositionLandsExactly) {
 
 TEST_F(PhysicsTest, ScaleAndRotationShapeColliders) {
   GameObject* box = Box("Box", {0, 0}, {1, 1});
-  box->transform->localScale = {4, 1, 1};
+  box->transform->SetLocalScale({4, 1, 1});
   GameObject* circle = scene->CreateGameObject("Circle");
-  circle->transform->localPosition = {0, 10, 0};
-  circle->transform->localScale = {1, 3, 1};
-  circle->AddComponent<CircleCollider2D>()->radius = 0.5f;
+  circle->transform->SetLocalPosition({0, 10, 0});
+  circle->transform->SetLocalScale({1, 3, 1});
+  circle->AddComponent<CircleCollider2D>()->SetRadius(0.5f);
   Frames(1);
   EXPECT_NE(Physics2D::OverlapPoint({1.9f, 0}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({2.1f, 0}), nullptr);
   EXPECT_NE(Physics2D::OverlapPoint({1.4f, 10}), nullptr);  // radius 1.5: the larger axis
-  box->transform->localRotation = 90;
+  box->transform->SetLocalRotation(90);
   EXPECT_NE(Physics2D::OverlapPoint({0, 1.9f}), nullptr);
   EXPECT_EQ(Physics2D::OverlapPoint({1.9f, 0}), nullptr);
   RaycastHit2D hit = Physics2D::Raycast({0, 5}, {0, -1});
@@ -487,11 +509,11 @@ TEST_F(PhysicsTest, ConcaveCupHoldsBallAndEdgeIsAFloor) {
   GameObject* cup = scene->CreateGameObject("Cup");
   cup->tag = "Cup";
   auto* poly = cup->AddComponent<PolygonCollider2D>();
-  poly->points = {{-2, 2}, {-1.5f, 2}, {-1.5f, -1.5f}, {1.5f, -1.5f}, {1.5f, 2}, {2, 2}, {2, -2}, {-2, -2}};
+  poly->SetPoints({{-2, 2}, {-1.5f, 2}, {-1.5f, -1.5f}, {1.5f, -1.5f}, {1.5f, 2}, {2, 2}, {2, -2}, {-2, -2}});
   GameObject* ball = Ball("Ball", {0, 4});
   GameObject* floor = scene->CreateGameObject("Floor");
-  floor->transform->localPosition = {10, 0, 0};
-  floor->AddComponent<EdgeCollider2D>()->points = {{-3, 0}, {0, -0.5f}, {3, 0}};
+  floor->transform->SetLocalPosition({10, 0, 0});
+  floor->AddComponent<EdgeCollider2D>()->SetPoints({{-3, 0}, {0, -0.5f}, {3, 0}});
   GameObject* ball2 = Ball("Ball2", {10, 3});
   Frames(150);
   EXPECT_GT(poly->shapeCount(), 1);
@@ -502,7 +524,7 @@ TEST_F(PhysicsTest, ConcaveCupHoldsBallAndEdgeIsAFloor) {
 
   GameObject* bad = scene->CreateGameObject("Bad");
   auto* tie = bad->AddComponent<PolygonCollider2D>();
-  tie->points = {{0, 0}, {1, 1}, {1, 0}, {0, 1}};
+  tie->SetPoints({{0, 0}, {1, 1}, {1, 0}, {0, 1}});
   Frames(1);  // a changed outline is rebuilt at the next step
   EXPECT_EQ(tie->shapeCount(), 0);  // logged, collides with nothing
 }
@@ -524,7 +546,7 @@ TEST_F(PhysicsTest, SceneDataAndPrefabCopies) {
   EXPECT_EQ(rb->mass, 2.f);
   EXPECT_TRUE(rb->freezePositionX);
   EXPECT_EQ(rb->velocity().x, 0.f);  // frozen axis ignores the start velocity
-  EXPECT_EQ(scene->Find("/Ground")->GetComponent<BoxCollider2D>()->size, (Vector2{10, 1}));
+  EXPECT_EQ(scene->Find("/Ground")->GetComponent<BoxCollider2D>()->size(), (Vector2{10, 1}));
   // Copies get bodies of their own and outlive the original.
   GameObject* copy = scene->Instantiate(*ball, Vector3{4, 3, 0});
   EXPECT_EQ(Physics2D::bodyCount(), 3);

@@ -82,7 +82,7 @@ TEST_F(RenderTest, HeadlessScreenshotShowsSortedSpritesOverGradient) {
 
   // Gradient over the lower half of the view: red at the bottom, green at its top.
   GameObject* gq = scene->CreateGameObject("Backdrop");
-  gq->transform->localPosition = {0, -2.5f, 0};
+  gq->transform->SetLocalPosition({0, -2.5f, 0});
   auto* quad = gq->AddComponent<GradientQuad>();
   quad->size = {5, 5};
   quad->SetVertical({0, 1, 0, 1}, {1, 0, 0, 1});
@@ -94,13 +94,13 @@ TEST_F(RenderTest, HeadlessScreenshotShowsSortedSpritesOverGradient) {
   ASSERT_TRUE(white);
   white->pixelsPerUnit = 32;  // 64 px -> 2 world units
   GameObject* a = scene->CreateGameObject("A");
-  a->transform->localPosition = {-0.5f, 2, 0};
+  a->transform->SetLocalPosition({-0.5f, 2, 0});
   auto* ra = a->AddComponent<SpriteRenderer>();
   ra->sprite = white;
   ra->color = {1, 1, 0, 1};
   ra->sortingOrder = 5;
   GameObject* b = scene->CreateGameObject("B");
-  b->transform->localPosition = {0.5f, 2, 0};
+  b->transform->SetLocalPosition({0.5f, 2, 0});
   auto* rb = b->AddComponent<SpriteRenderer>();
   rb->sprite = white;
   rb->color = {1, 0, 1, 1};
@@ -151,7 +151,7 @@ TEST_F(RenderTest, CameraShakeMovesTheViewAndFlashCoversIt) {
   Engine::Instance().Frame();
   ASSERT_TRUE(Display::ReadPixels(px, w, h));
   EXPECT_GT(at(50, 100), 240);
-  cam->transform()->localPosition = {2, 0, 0};  // the world slides 40 px to the left
+  cam->transform()->SetLocalPosition({2, 0, 0});  // the world slides 40 px to the left
   Engine::Instance().Frame();
   ASSERT_TRUE(Display::ReadPixels(px, w, h));
   EXPECT_LT(at(50, 100), 10);
@@ -176,7 +176,7 @@ TEST_F(RenderTest, CameraMappingRoundTripsAndFollowsTheScreenShape) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     ASSERT_TRUE(Display::OpenHeadless(c.w, c.h));
     Camera* cam = AddCamera(Color::black(), 5);
-    cam->transform()->localPosition = {1, 3, -10};
+    cam->transform()->SetLocalPosition({1, 3, -10});
     EXPECT_NEAR(cam->viewSize().x, c.viewWidth, 1e-4);
     EXPECT_NEAR(cam->viewSize().y, 10, 1e-5);
     // Corners of the view sit on the camera's position +- half the view.
@@ -191,7 +191,7 @@ TEST_F(RenderTest, CameraMappingRoundTripsAndFollowsTheScreenShape) {
     EXPECT_NEAR(centre.y, c.h / 2.f, 1e-2);
     // Round trips, with a rotated camera as well.
     for (float rot : {0.f, 30.f}) {
-      cam->transform()->localRotation = rot;
+      cam->transform()->SetLocalRotation(rot);
       for (Vector3 v : {Vector3{0.25f, 0.8f, 0}, Vector3{0, 1, 0}, Vector3{0.9f, 0.1f, 0}}) {
         Vector3 back = cam->WorldToViewportPoint(cam->ViewportToWorldPoint(v));
         EXPECT_NEAR(back.x, v.x, 1e-4);
@@ -203,7 +203,7 @@ TEST_F(RenderTest, CameraMappingRoundTripsAndFollowsTheScreenShape) {
       }
     }
     // Rotating the camera 90 degrees turns the world's +x into screen up.
-    cam->transform()->localRotation = 90;
+    cam->transform()->SetLocalRotation(90);
     Vector3 right = cam->WorldToScreenPoint({2, 3, 0});
     EXPECT_NEAR(right.x, c.w / 2.f, 1e-1);
     EXPECT_LT(right.y, c.h / 2.f);

@@ -48,8 +48,8 @@ class SoftRasterTest : public ::testing::Test {
     auto sp = Sprites::Bake(r);
     sp->pixelsPerUnit = 64 / units;
     GameObject* g = scene->CreateGameObject("Square");
-    g->transform->localPosition = {pos.x, pos.y, 0};
-    g->transform->localRotation = rotation;
+    g->transform->SetLocalPosition({pos.x, pos.y, 0});
+    g->transform->SetLocalRotation(rotation);
     auto* sr = g->AddComponent<SpriteRenderer>();
     sr->sprite = sp;
     sr->color = c;
@@ -132,7 +132,7 @@ TEST_F(SoftRasterTest, BlurSoftensEdgesAndFollowsChangedContent) {
   // The same content again: the same pixels (the cached blur).
   EXPECT_EQ(Frame(), blurred);
   // Moved content is blurred afresh.
-  sq->transform()->localPosition = {-0.25f, 0, 0};  // the edge moves to x = 140
+  sq->transform()->SetLocalPosition({-0.25f, 0, 0});  // the edge moves to x = 140
   std::vector<uint8_t> moved = Frame();
   EXPECT_GT(red(moved, 105, 200), red(blurred, 105, 200) + 50);
   EXPECT_GT(red(moved, 145, 200), 5);

@@ -161,21 +161,21 @@ TEST_F(FrameTest, ApplicationPauseReachesActiveComponentsInTheNextFrame) {
 
 TEST_F(FrameTest, TransformWorldSpaceFollowsParentRotationAndScale) {
   auto* p = scene->CreateGameObject("p");
-  p->transform->localPosition = {10, 0, 0};
-  p->transform->localRotation = 90;
-  p->transform->localScale = {2, 2, 1};
+  p->transform->SetLocalPosition({10, 0, 0});
+  p->transform->SetLocalRotation(90);
+  p->transform->SetLocalScale({2, 2, 1});
   auto* c = scene->CreateGameObject("c", p->transform);
-  c->transform->localPosition = {1, 0, 0};
+  c->transform->SetLocalPosition({1, 0, 0});
   Vector3 w = c->transform->position();
   EXPECT_NEAR(w.x, 10, 1e-5);
   EXPECT_NEAR(w.y, 2, 1e-5);
   EXPECT_NEAR(c->transform->rotation(), 90, 1e-5);
   c->transform->SetPosition({10, 4, 0});
-  EXPECT_NEAR(c->transform->localPosition.x, 2, 1e-5);
-  EXPECT_NEAR(c->transform->localPosition.y, 0, 1e-5);
+  EXPECT_NEAR(c->transform->localPosition().x, 2, 1e-5);
+  EXPECT_NEAR(c->transform->localPosition().y, 0, 1e-5);
   c->transform->SetParent(nullptr, true);  // keeps its world place
   EXPECT_NEAR(c->transform->position().y, 4, 1e-5);
-  EXPECT_NEAR(c->transform->localScale.x, 2, 1e-5);
+  EXPECT_NEAR(c->transform->localScale().x, 2, 1e-5);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(LoaderTest, ReadsEveryKindOfFieldAndResolvesReferencesAfterLoad) {
   ASSERT_NE(a, nullptr);
   auto* w = a->GetComponent<Widget>();
   EXPECT_EQ(a->tag, "obstacle");
-  EXPECT_EQ(a->transform->localPosition, (Vector3{1, 2, 3}));
+  EXPECT_EQ(a->transform->localPosition(), (Vector3{1, 2, 3}));
   EXPECT_EQ(w->count, 7);
   EXPECT_FLOAT_EQ(w->speed, 2.5f);
   EXPECT_TRUE(w->on);
@@ -152,7 +152,7 @@ TEST_F(LoaderTest, PrefabCopiesRemapInnerReferencesAndApplyOverrides) {
   ASSERT_NE(placed, nullptr);
   auto* w = placed->GetComponent<Widget>();
   EXPECT_EQ(w->count, 9);
-  EXPECT_EQ(placed->transform->localPosition.y, -5);
+  EXPECT_EQ(placed->transform->localPosition().y, -5);
   GameObject* rim = scene->Find("/Placed/Rim");
   EXPECT_EQ(rim->tag, "Wall");
   EXPECT_FALSE(rim->activeSelf());

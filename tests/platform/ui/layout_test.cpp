@@ -80,7 +80,7 @@ TEST_F(LayoutTest, MovingLocalPositionMovesTheElementAndFollowsResize) {
   RectTransform* logo = Rt("/Canvas/Logo");
   Rect before = logo->GetScreenRect();
   // What an animation of position does: writes localPosition.
-  logo->localPosition.x += 50;
+  logo->SetLocalPosition(logo->localPosition() + Vector3{50, 0, 0});
   Frames(1);
   EXPECT_NEAR(logo->anchoredPosition.x, 50, 1e-3f);
   EXPECT_NEAR(logo->GetScreenRect().x, before.x + 50 * 1.44f, 0.01f);
