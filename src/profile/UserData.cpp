@@ -141,6 +141,7 @@ bool UserData::LoadData() {
 }
 
 void UserData::LoadDefaultData() {
+  SettingsStore::Batch batch(Prefs());  // a new profile is saved whole or not at all
   characters.clear();
   levelFinished.clear();
   extremeLevelFinished.clear();

@@ -254,6 +254,37 @@ TEST_F(SettingsStoreTest, AcknowledgedWritesSurviveAKill) {
   }
 }
 
+// A batch (a new profile, say) reaches the file in one transaction at the end of the
+// outermost batch; until then the file holds none of it, while the store reads it back.
+TEST_F(SettingsStoreTest, ABatchReachesTheFileWholeWhenTheOutermostBatchEnds) {
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(DataDir()));
+  store.SetInt("Before", 1);
+  const std::string keys = "SELECT key FROM prefs ORDER BY key";
+  {
+    SettingsStore::Batch batch(store);
+    store.SetInt("A", 2);
+    {
+      SettingsStore::Batch inner(store);
+      store.SetString("B", "x");
+      store.SetInt("Before", 3);
+    }
+    EXPECT_EQ(store.GetInt("A"), 2);
+    EXPECT_EQ(store.GetString("B"), "x");
+    EXPECT_EQ(Query(File(), keys), (std::vector<std::vector<std::string>>{{"Before"}}));
+    EXPECT_EQ(Query(File(), "SELECT value FROM prefs"), (std::vector<std::vector<std::string>>{{"1"}}));
+  }
+  EXPECT_EQ(Query(File(), keys), (std::vector<std::vector<std::string>>{{"A"}, {"B"}, {"Before"}}));
+  store.SetInt("After", 4);  // single writes go straight through again
+  EXPECT_EQ(Query(File(), "SELECT value FROM prefs WHERE key = 'After'"),
+            (std::vector<std::vector<std::string>>{{"4"}}));
+  store.Close();
+  SettingsStore again;
+  ASSERT_TRUE(again.Open(DataDir()));
+  EXPECT_EQ(again.GetInt("Before"), 3);
+  EXPECT_EQ(again.GetString("B"), "x");
+}
+
 // Each case leaves something at settings.sqlite3 that must not be taken for a store.
 struct CorruptCase {
   const char* name;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 
 #include "platform/io/Json.h"
@@ -167,11 +168,21 @@ bool ReadVoice(const Json& j, VoiceSpec& v, std::string& err) {
          ReadNumberField(j, "duration", v.duration, 0, kMaxSeconds, err);
 }
 
+// Runs job(k, a, b) over at most `parts` even ranges [a, b) of [0, n) side by side; k numbers
+// the range.
+template <class Job>
+void ForParts(size_t n, int parts, const Job& job) {
+  const size_t p = std::clamp<size_t>(n, 1, static_cast<size_t>(std::max(parts, 1)));
+  render::ForEachPart(static_cast<int>(p), [&](int k) {
+    const size_t i = static_cast<size_t>(k);
+    job(i, n * i / p, n * (i + 1) / p);
+  });
+}
+
 // Adds one voice to the frames [lo, hi) of the mix (a looping clip's voices wrap round to its
 // start). The voice is always run from its own start, so its samples come out the same whatever
 // part of the clip is being filled.
-void Render(const VoiceSpec& v, std::vector<double>& mix, int channels, long long frames, bool wrap, long long lo,
-            long long hi) {
+void Render(const VoiceSpec& v, double* mix, int channels, long long frames, bool wrap, long long lo, long long hi) {
   const double sr = AudioClip::kFrequency;
   long long begin = std::llround(v.start * sr);
   long long count = static_cast<long long>(std::ceil(v.total() * sr));
@@ -264,11 +275,15 @@ bool ParseNotePitches(std::string_view text, double trackFreq, std::vector<doubl
 
 // "echo": a feedback delay that gives dry synth voices some room. A looping clip's echoes wrap
 // round to its start, so the loop stays seamless.
-void ApplyEcho(std::vector<double>& mix, int channels, long long frames, double delay, double feedback, double wet,
-               bool wrap) {
+void ApplyEcho(double* mix, int channels, long long frames, double delay, double feedback, double wet, bool wrap,
+               int parts) {
   const long long d = std::llround(delay * AudioClip::kFrequency);
   if (d <= 0 || frames <= 0 || wet <= 0) return;
-  std::vector<double> echo(mix.size(), 0.0);  // echo[i] = mix[i - d] + feedback * echo[i - d]
+  const size_t size = static_cast<size_t>(frames) * channels;
+  // echo[i] = mix[i - d] + feedback * echo[i - d], starting from silence; cleared in parts.
+  std::unique_ptr<double[]> echoBuf(new double[size]);
+  double* echo = echoBuf.get();
+  ForParts(size, parts, [&](size_t, size_t a, size_t b) { std::fill(echo + a, echo + b, 0.0); });
   // Each pass carries the echoes once more across the loop point: two passes, plus one for
   // every time an audible tail (repeats down to -60 dB) spans the whole clip.
   int passes = 1;
@@ -289,16 +304,22 @@ void ApplyEcho(std::vector<double>& mix, int channels, long long frames, double 
       }
     }
     // The rest, `d` frames at a time: each stretch reads only the one before it, already done,
-    // so the same sums come out as frame by frame.
-    for (long long i0 = d; i0 < end; i0 += d) {
-      const size_t n = static_cast<size_t>(std::min(end, i0 + d) - i0) * channels;
-      const double* __restrict dry = mix.data() + static_cast<size_t>(i0 - d) * channels;
-      const double* __restrict back = echo.data() + static_cast<size_t>(i0 - d) * channels;
-      double* __restrict out = echo.data() + static_cast<size_t>(i0) * channels;
-      for (size_t k = 0; k < n; ++k) out[k] = dry[k] + feedback * back[k];
-    }
+    // so the same sums come out as frame by frame. A sample only depends on the ones a whole
+    // number of stretches before it, so the parts take a range of places within every stretch.
+    const size_t width = static_cast<size_t>(d) * channels;
+    ForParts(width, parts, [&](size_t, size_t a, size_t b) {
+      for (long long i0 = d; i0 < end; i0 += d) {
+        const size_t n = std::min(b, static_cast<size_t>(std::min(end, i0 + d) - i0) * channels);
+        const double* __restrict dry = mix + static_cast<size_t>(i0 - d) * channels;
+        const double* __restrict back = echo + static_cast<size_t>(i0 - d) * channels;
+        double* __restrict out = echo + static_cast<size_t>(i0) * channels;
+        for (size_t k = a; k < n; ++k) out[k] = dry[k] + feedback * back[k];
+      }
+    });
   }
-  for (size_t k = 0; k < mix.size(); ++k) mix[k] += wet * echo[k];
+  ForParts(size, parts, [&](size_t, size_t a, size_t b) {
+    for (size_t k = a; k < b; ++k) mix[k] += wet * echo[k];
+  });
 }
 
 }  // namespace
@@ -434,30 +455,42 @@ AudioClipPtr SynthesizeRecipeInParts(const Json& r, const std::string& name, std
   if (total > kMaxSeconds) return fail("longer than " + std::to_string(static_cast<int>(kMaxSeconds)) + " s");
   long long frames = std::llround(total * AudioClip::kFrequency);
 
-  std::vector<double> mix(static_cast<size_t>(frames) * channels, 0.0);
-  // A long recipe (the music) is filled in slices side by side. Every slice adds all voices in
-  // their order, so each sample is summed exactly as it would be in one pass.
+  // A long recipe (the music) is made in slices side by side: each slice clears its part of the
+  // mix and adds all voices in their order, so each sample is summed exactly as it would be in
+  // one pass. The echo and the finishing steps are shared out the same way.
+  const size_t size = static_cast<size_t>(frames) * channels;
+  std::unique_ptr<double[]> mixBuf(new double[size]);
+  double* mix = mixBuf.get();
   double work = 0;
   for (auto& v : voices) work += v.total();
   if (parts <= 0) parts = work * AudioClip::kFrequency > kSamplesToShare ? render::BandThreads() : 1;
   const long long slices = std::clamp<long long>(frames, 1, parts);
   render::ForEachPart(static_cast<int>(slices), [&](int k) {
     const long long lo = frames * k / slices, hi = frames * (k + 1) / slices;
+    std::fill(mix + lo * channels, mix + hi * channels, 0.0);
     for (auto& v : voices) Render(v, mix, channels, frames, loop, lo, hi);
   });
-  if (echoMix > 0) ApplyEcho(mix, channels, frames, echoDelay, echoFeedback, echoMix, loop);
+  if (echoMix > 0) ApplyEcho(mix, channels, frames, echoDelay, echoFeedback, echoMix, loop, parts);
 
-  double peak = 0;
-  for (double& s : mix) {
-    s *= volume;
-    peak = std::max(peak, std::fabs(s));
-  }
+  std::vector<double> peaks(static_cast<size_t>(std::max(parts, 1)), 0.0);
+  ForParts(size, parts, [&](size_t k, size_t a, size_t b) {
+    double peak = 0;
+    for (size_t i = a; i < b; ++i) {
+      mix[i] *= volume;
+      peak = std::max(peak, std::fabs(mix[i]));
+    }
+    peaks[k] = peak;
+  });
+  double peak = *std::max_element(peaks.begin(), peaks.end());
   double gain = peak > kPeakLimit ? kPeakLimit / peak : 1;
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->channels = channels;
-  clip->samples.resize(mix.size());
-  for (size_t i = 0; i < mix.size(); ++i) clip->samples[i] = static_cast<float>(mix[i] * gain);
+  clip->samples.resize(size);
+  float* out = clip->samples.data();
+  ForParts(size, parts, [&](size_t, size_t a, size_t b) {
+    for (size_t i = a; i < b; ++i) out[i] = static_cast<float>(mix[i] * gain);
+  });
   return clip;
 }
 

@@ -288,6 +288,12 @@ bool SettingsStore::MoveAside(std::string* movedTo, std::string* reason) {
 }
 
 void SettingsStore::CloseDb() {
+  if (inTransaction_ && db_) {
+    // Closed inside a batch: what was set so far is kept.
+    inTransaction_ = false;
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
   for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_}) {
     sqlite3_finalize(*stmt);
     *stmt = nullptr;
@@ -299,6 +305,34 @@ void SettingsStore::CloseDb() {
 void SettingsStore::Close() {
   CloseDb();
   values_.clear();
+}
+
+SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { store_.Begin(); }
+SettingsStore::Batch::~Batch() { store_.Commit(); }
+
+void SettingsStore::Begin() {
+  if (batchDepth_++ > 0 || !db_) return;
+  char* err = nullptr;
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK) {
+    inTransaction_ = true;
+  } else {
+    // The sets are then committed one by one, as outside a batch.
+    Log::Error("Settings: could not start a batch of writes in " + path_ + ": " + (err ? err : "unknown error"));
+  }
+  sqlite3_free(err);
+}
+
+void SettingsStore::Commit() {
+  if (batchDepth_ == 0 || --batchDepth_ > 0 || !inTransaction_) return;
+  inTransaction_ = false;
+  if (!db_) return;
+  char* err = nullptr;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
+    Log::Error("Settings: could not save a batch of writes in " + path_ + ": " + (err ? err : "unknown error") +
+               " (the values are kept in memory)");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  sqlite3_free(err);
 }
 
 bool SettingsStore::IsOpen() const { return db_ != nullptr; }

@@ -204,9 +204,11 @@ TEST_F(AudioTest, RecipesHaveTheirLengthAndStayBelowFullScale) {
 
 TEST_F(AudioTest, ALongRecipeFilledInPartsIsTheSameToTheLastBit) {
   // Notes that cross every cut, a release tail that wraps round the loop's end, a note that
-  // starts past the end and one longer than the whole loop, in mono and in stereo.
+  // starts past the end and one longer than the whole loop, in mono and in stereo; echoes
+  // that wrap round a loop and that ring on after a one-shot.
   const char* recipes[] = {
-      R"({"channels": 1, "sequence": {"tempo": 240, "loop": true, "beats": 6, "tracks": [
+      R"({"channels": 1, "echo": {"delay": 0.37, "feedback": 0.5, "mix": 0.4},
+          "sequence": {"tempo": 240, "loop": true, "beats": 6, "tracks": [
           {"wave": "square", "lowpass": 2000, "envelope": {"attack": 0.01, "decay": 0.2, "sustain": 0.6, "release": 0.9},
            "notes": [["C4", 1.3], ["E4+G4", 2.1], ["A4", 2.55]]},
           {"wave": "noise", "seed": 7, "notes": [["-", 0.7], ["x", 5.2]]}]},
