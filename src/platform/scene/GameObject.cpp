@@ -21,6 +21,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (on && gameObject && gameObject->scene()) gameObject->scene()->startsPending_ = true;
   if (!gameObject || !gameObject->activeInHierarchy()) return;
   Scene* s = gameObject->scene();
   if (!s || s->suspended()) return;
@@ -345,6 +346,7 @@ void GameObject::SetActiveInHierarchy(bool parentActive) {
   bool target = parentActive && activeSelf_;
   if (target == activeInHierarchy_) return;
   activeInHierarchy_ = target;
+  if (target) scene_->startsPending_ = true;
   {
     if (target) {
       for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {

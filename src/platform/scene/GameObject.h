@@ -150,7 +150,6 @@ class Transform : public Component {
   // A watched transform (one that a physics shape or body follows) that moves, turns, scales
   // or changes parent is listed once until the list is taken; a destroyed one leaves it.
   void Watch() const { watched_ = true; }
-  bool watched() const { return watched_; }
   static void TakeMoved(std::vector<Transform*>& out);  // replaces out's contents
   // Lists it (when watched) as moved; the setters do this themselves.
   void NoteMoved() {

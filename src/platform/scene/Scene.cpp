@@ -53,6 +53,7 @@ void Scene::Register(Component* c) {
   if (c->listIndex_ >= 0) return;
   c->listIndex_ = static_cast<long>(components_.size());
   components_.push_back(c);
+  startsPending_ = true;
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> obj) {
@@ -323,6 +324,8 @@ std::vector<GameObject*> Scene::Roots() const {
 // ---- frame phases ----------------------------------------------------------------------
 
 void Scene::RunPendingStarts() {
+  if (!startsPending_) return;
+  startsPending_ = false;  // set again by whatever a Start adds, enables or activates
   WalkScope walk(*this);
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {

@@ -106,6 +106,7 @@ class Scene {
 
  private:
   friend class GameObject;
+  friend class Component;  // enabling one may let it start
   struct RoutineEntry;
   struct CloneScratch;
   struct DelayedCall {
@@ -132,6 +133,9 @@ class Scene {
   bool isTemplate_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;
+  // Some component may be waiting for its Start: one was added, enabled or activated since the
+  // last look. Without one, the look is skipped.
+  bool startsPending_ = true;
   size_t liveObjects_ = 0;
   bool needsCompaction_ = false;
   std::vector<Ref<GameObject>> pendingDestroy_;

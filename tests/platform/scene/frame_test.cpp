@@ -49,6 +49,22 @@ TEST_F(FrameTest, StartRunsBeforeTheFirstUpdateAndFixedBeforeUpdate) {
   journal.lines.clear();
   Frames(1);
   EXPECT_EQ(journal.lines, (std::vector<std::string>{"a:FixedUpdate", "a:Update", "a:LateUpdate"}));
+
+  // Started only once it can run: switched on, or its object activated, after frames went by.
+  Probe* off = MakeProbe("off");
+  off->SetEnabled(false);
+  Probe* asleep = MakeProbe("asleep");
+  asleep->gameObject->SetActive(false);
+  Frames(2);
+  journal.lines.clear();
+  off->SetEnabled(true);
+  Frames(1);
+  EXPECT_EQ(journal.Count("off:Start"), 1);
+  EXPECT_EQ(journal.Count("asleep:Start"), 0);
+  asleep->gameObject->SetActive(true);
+  Frames(1);
+  EXPECT_EQ(journal.Count("asleep:Start"), 1);
+  EXPECT_EQ(journal.Count("off:Start"), 1);
 }
 
 TEST_F(FrameTest, DestroyTakesEffectAtTheEndOfTheFrame) {
