@@ -73,18 +73,19 @@ int ChannelVolume(const Voice& v) {
 // A 16-bit WAV image of `frames` frames, so SDL_mixer converts it to the device's format.
 Mix_Chunk* MakeChunk(const float* samples, long long frames, int channels) {
   if (frames <= 0) return nullptr;
-  std::vector<Uint8> wav(44 + static_cast<size_t>(frames) * channels * 2);
+  Uint32 dataBytes = static_cast<Uint32>(frames * channels * 2);
+  // The 44-byte header is put together on its own, then the samples follow it.
+  Uint8 header[44] = {};
   auto put32 = [&](size_t at, Uint32 v) {
-    for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<Uint8>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i) header[at + i] = static_cast<Uint8>(v >> (8 * i));
   };
   auto put16 = [&](size_t at, Uint16 v) {
-    wav[at] = static_cast<Uint8>(v);
-    wav[at + 1] = static_cast<Uint8>(v >> 8);
+    header[at] = static_cast<Uint8>(v);
+    header[at + 1] = static_cast<Uint8>(v >> 8);
   };
-  Uint32 dataBytes = static_cast<Uint32>(frames * channels * 2);
-  std::memcpy(&wav[0], "RIFF", 4);
+  std::memcpy(header, "RIFF", 4);
   put32(4, 36 + dataBytes);
-  std::memcpy(&wav[8], "WAVEfmt ", 8);
+  std::memcpy(header + 8, "WAVEfmt ", 8);
   put32(16, 16);
   put16(20, 1);
   put16(22, static_cast<Uint16>(channels));
@@ -92,11 +93,17 @@ Mix_Chunk* MakeChunk(const float* samples, long long frames, int channels) {
   put32(28, AudioClip::kFrequency * channels * 2);
   put16(32, static_cast<Uint16>(channels * 2));
   put16(34, 16);
-  std::memcpy(&wav[36], "data", 4);
+  std::memcpy(header + 36, "data", 4);
   put32(40, dataBytes);
+  std::vector<Uint8> wav(header, header + sizeof header);
+  wav.resize(sizeof header + static_cast<size_t>(frames) * channels * 2);
+  auto putSample = [&](size_t at, Uint16 v) {
+    wav[at] = static_cast<Uint8>(v);
+    wav[at + 1] = static_cast<Uint8>(v >> 8);
+  };
   for (long long i = 0; i < frames * channels; ++i) {
     float s = std::clamp(samples[i], -1.f, 1.f);
-    put16(44 + static_cast<size_t>(i) * 2, static_cast<Uint16>(static_cast<Sint16>(std::lround(s * 32767.f))));
+    putSample(44 + static_cast<size_t>(i) * 2, static_cast<Uint16>(static_cast<Sint16>(std::lround(s * 32767.f))));
   }
   Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
   if (!c) Log::Error(std::string("audio: cannot make a mixer chunk: ") + Mix_GetError());
