@@ -82,7 +82,7 @@ Routine PerlinShake::Shake() {
       co_return;
     }
     cur->SetLocalPosition(origin_ + Vector3{(nx * 2 - 1) * (1 - damping) * magnitude,
-                                           (ny * 2 - 1) * (1 - damping) * magnitude, 0});
+                                            (ny * 2 - 1) * (1 - damping) * magnitude, 0});
     co_await NextFrame();
   }
   Restore();

@@ -464,11 +464,10 @@ AudioClipPtr SynthesizeRecipeInParts(const Json& r, const std::string& name, std
   double work = 0;
   for (auto& v : voices) work += v.total();
   if (parts <= 0) parts = work * AudioClip::kFrequency > kSamplesToShare ? render::BandThreads() : 1;
-  const long long slices = std::clamp<long long>(frames, 1, parts);
-  render::ForEachPart(static_cast<int>(slices), [&](int k) {
-    const long long lo = frames * k / slices, hi = frames * (k + 1) / slices;
+  ForParts(static_cast<size_t>(frames), parts, [&](size_t, size_t lo, size_t hi) {
     std::fill(mix + lo * channels, mix + hi * channels, 0.0);
-    for (auto& v : voices) Render(v, mix, channels, frames, loop, lo, hi);
+    for (auto& v : voices)
+      Render(v, mix, channels, frames, loop, static_cast<long long>(lo), static_cast<long long>(hi));
   });
   if (echoMix > 0) ApplyEcho(mix, channels, frames, echoDelay, echoFeedback, echoMix, loop, parts);
 
