@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/Automation.h"
 #include "platform/services/DeviceClock.h"
+#include "platform/store/DataFolderLock.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
 
@@ -46,9 +48,35 @@ struct Run {
   int exitCode = 0;
   bool displayOpen = false;
   bool audioOpen = false;
+  DataFolderLock folderLock;  // one running game per data folder, for the whole run
 };
 
 Run* gRun = nullptr;
+
+// SIGTERM and SIGINT only raise this flag; the frame loop sees it and quits the way the
+// window's close button does. A signal often comes twice (to the process and to its group,
+// as `timeout` sends it), so only the third one ends the process at once.
+volatile std::sig_atomic_t gQuitSignal = 0;
+volatile std::sig_atomic_t gQuitSignals = 0;
+
+extern "C" void OnQuitSignal(int sig) {
+  gQuitSignal = sig;
+  if (++gQuitSignals >= 3) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+  }
+}
+
+void InstallQuitSignals() {
+  gQuitSignal = 0;
+  gQuitSignals = 0;
+  struct sigaction sa {};
+  sa.sa_handler = OnQuitSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+}
 
 void Fatal(const std::string& message) { Log::Alert("zorbly: " + message); }
 
@@ -96,17 +124,20 @@ bool ReadScript(const std::string& source, std::string& text, std::string& why) 
   return true;
 }
 
-void TearDown(Run& r) {
+// False when some settings could not be saved (already alerted).
+bool TearDown(Run& r) {
   // Components may hold textures and sounds: the scene goes before the backends.
   Engine::Instance().Reset();
   if (r.audioOpen) Backends::CloseAudio();
   if (r.displayOpen) Backends::CloseDisplay();
   r.audioOpen = r.displayOpen = false;
-  Prefs().Close();
+  bool saved = Prefs().Close();
   Analytics().CloseFile();
   AppEvents().CloseFile();
   DeviceActions().CloseFile();
   Automation::Reset();
+  r.folderLock.Release();
+  return saved;
 }
 
 }  // namespace
@@ -200,6 +231,18 @@ int StartApp(int argc, char** argv) {
   auto run = std::make_unique<Run>();
   Run& r = *run;
   r.options = o;
+  // Before the store opens: a second copy on the same folder must not touch it.
+  std::string lockWhy;
+  switch (r.folderLock.Acquire(dataDir, &lockWhy)) {
+    case DataFolderLock::Result::Locked:
+      break;
+    case DataFolderLock::Result::HeldElsewhere:
+      Fatal(lockWhy + "; close it first, or give another --data-dir");
+      return 1;
+    case DataFolderLock::Result::Failed:
+      Log::Alert("zorbly: " + lockWhy + "; starting anyway, but a second copy on this folder would not be stopped");
+      break;
+  }
   if (r.options.width == 0) {
     r.options.width = o.headless ? kHeadlessWidth : kWindowWidth;
     r.options.height = o.headless ? kHeadlessHeight : kWindowHeight;
@@ -220,6 +263,9 @@ int StartApp(int argc, char** argv) {
 
   Engine& engine = Engine::Instance();
   engine.Reset();
+  // Values whose save failed (another process holding the file, a full disk) are retried.
+  engine.AddHook(EnginePhase::AfterFrame, [] { Prefs().RetryUnsaved(Time::realtimeSinceStartup); });
+  InstallQuitSignals();
   engine.SetClockMode(o.headless ? Engine::ClockMode::Fixed : Engine::ClockMode::Wall);
   // Headless runs count frames so they repeat; seeded ones also start on a fixed date.
   DeviceClock::Start(o.seed && o.headless ? DeviceClock::kFixedEpoch : DeviceClock::WallNow(),
@@ -274,6 +320,7 @@ bool AppFrame() {
   if (!gRun) return false;
   Run& r = *gRun;
   Engine& engine = Engine::Instance();
+  if (gQuitSignal && !engine.quitRequested()) engine.RequestQuit(0);  // as the close button
   if (engine.quitRequested()) return false;
   if (r.script && !r.scriptDone) {
     switch (r.script->Step()) {
@@ -320,7 +367,9 @@ int FinishApp() {
       code = 1;
     }
   }
-  TearDown(r);
+  // Every way a run ends comes through here: the game keeps what a run in progress earned.
+  if (Scene* s = Engine::Instance().scene()) s->SendApplicationQuit();
+  if (!TearDown(r) && code == 0) code = 1;  // progress was lost: say so in the exit code
   return code;
 }
 

@@ -1,9 +1,11 @@
 #include "core/GameManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/EventManager.h"
 #include "core/PlayerLink.h"
+#include "core/Saturating.h"
 #include "levels/LevelLoader.h"
 #include "levels/environment/EnvironmentManager.h"
 #include "menus/UIManager.h"
@@ -129,6 +131,17 @@ void GameManager::Awake() {
   isInstance_ = true;
   // 4. The profile.
   userData = std::make_shared<UserData>();
+  // The player's sound and music switches reach the audio manager as its stopped-by-the-
+  // player flags, from the load on (the loaded profile sets both switches).
+  Ref<GameManager> self(this);
+  userData->soundStoppedByUser = [self](bool stopped) {
+    GameManager* gm = self.get();
+    if (AudioManager* a = gm ? gm->audioManager.get() : nullptr) a->SetIsSoundStopedByUser(stopped);
+  };
+  userData->musicStoppedByUser = [self](bool stopped) {
+    GameManager* gm = self.get();
+    if (AudioManager* a = gm ? gm->audioManager.get() : nullptr) a->SetIsMusicStopedByUser(stopped);
+  };
   hasSavedGames = userData->LoadData();
   // 5. Cohort.
   LoadCohortConfig();
@@ -206,6 +219,19 @@ void GameManager::Start() {
   else Log::Error("GameManager: no page manager in the scene; the loading screen cannot be shown");
 }
 
+void GameManager::OnApplicationQuit() {
+  if (!isInstance_ || !runInProgress_) return;
+  runInProgress_ = false;
+  // What the end of a run stores, without ending it as a game: the coins go to the total
+  // and the main endless course's best is raised, as its lose callback would; the counters
+  // of games played, won and lost are left alone, since the game was neither won nor lost.
+  totalCoins = CoinSum(totalCoins, levelCollectCoins);
+  if (userData) userData->SetTotalCoins(totalCoins);
+  int score = ActualScore();
+  if (currentLevel && currentLevel == MainEndlessLevel && score > bestScore) SetBestScore(score);
+  Log::Info("Quit during a run: kept " + std::to_string(levelCollectCoins) + " coins, score " + std::to_string(score));
+}
+
 void GameManager::OnDestroy() {
   if (dumpProvider_) Automation::RemoveDumpProvider(dumpProvider_);
   dumpProvider_ = 0;
@@ -219,7 +245,7 @@ void GameManager::OnApplicationPause(bool paused) {
     playedGames = 0;
     PlaysWon = 0;
   } else if (userData) {
-    userData->SetTotalLogin(userData->totalLogin + 1);
+    userData->SetTotalLogin(SaturatingAdd(userData->totalLogin, 1));
   }
 }
 
@@ -257,14 +283,13 @@ void GameManager::SetBestScore(int value) {
 int GameManager::ActualScore() const { return CoinMultiplier > 0 ? levelCollectCoins / CoinMultiplier : 0; }
 
 void GameManager::AddFreeStars(int n) {
-  totalCoins += n;
+  totalCoins = CoinSum(totalCoins, n);
   if (userData) userData->SetTotalCoins(totalCoins);
 }
 
 void GameManager::BuyCharacter(int index) {
   UnlockCharacter(index);
-  totalCoins -= CoinsToBuyCharacter;
-  if (totalCoins < 0) totalCoins = 0;
+  totalCoins = static_cast<int>(std::max<long long>(0, static_cast<long long>(totalCoins) - CoinsToBuyCharacter));
   if (userData) userData->SetTotalCoins(totalCoins);
 }
 
@@ -329,11 +354,12 @@ void GameManager::OnStartGame(const LevelInfoPtr& info, bool main) {
   passedBaskets = 0;
   levelCollectCoins = 0;
   currentLevel = info;
+  runInProgress_ = true;
   // fromCheckpoint is left alone: only game over and a finished level clear it.
 }
 
 void GameManager::OnPlayerCollectCoin(int points) {
-  levelCollectCoins += points * CoinMultiplier;
+  levelCollectCoins = CoinSum(levelCollectCoins, static_cast<long long>(points) * CoinMultiplier);
   if (passedBaskets != -1) ++passedBaskets;
 }
 
@@ -410,12 +436,13 @@ void GameManager::OfferContinue() {
 
 void GameManager::GameOver() {
   Log::Info("End game ");
+  runInProgress_ = false;
   if (!fromTutorial) {
     ++PlaysLost;
     ++playedGames;
-    if (userData) userData->SetTotalGamesPlayed(userData->totalGamesPlayed + 1);
+    if (userData) userData->SetTotalGamesPlayed(SaturatingAdd(userData->totalGamesPlayed, 1));
   }
-  totalCoins += levelCollectCoins;
+  totalCoins = CoinSum(totalCoins, levelCollectCoins);
   if (userData) userData->SetTotalCoins(totalCoins);
   passedBaskets = 0;
   // Held for the call: a lose callback may start the next run and replace currentLevel.
@@ -437,9 +464,10 @@ void GameManager::CheckFinishLevel() {
 void GameManager::OnLevelFinish() {
   LevelInfoPtr level = currentLevel;
   if (!level) return;
+  runInProgress_ = false;
   if (!fromTutorial) ++PlaysWon;
   CheckFinishLevel();
-  totalCoins += levelCollectCoins;
+  totalCoins = CoinSum(totalCoins, levelCollectCoins);
   if (userData) userData->SetTotalCoins(totalCoins);
   if (userData && userData->isVibrationOn) Device::Vibrate();
   if (fromTutorial) {
@@ -449,7 +477,7 @@ void GameManager::OnLevelFinish() {
   } else {
     if (UIManager* ui = UIManager::Instance()) ui->ChangePage(MenuPages::WinPage);
     ++playedGames;
-    if (userData) userData->SetTotalGamesPlayed(userData->totalGamesPlayed + 1);
+    if (userData) userData->SetTotalGamesPlayed(SaturatingAdd(userData->totalGamesPlayed, 1));
   }
   fromCheckpoint = false;
   Log::Info("PlaysWon: " + std::to_string(PlaysWon));

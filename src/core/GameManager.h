@@ -127,6 +127,11 @@ class GameManager : public Component {
   void Start() override;
   void OnDestroy() override;
   void OnApplicationPause(bool paused) override;
+  // Quitting in the middle of a run (the window's close button, SIGTERM, SIGINT, a script's
+  // quit) keeps what the run earned: its coins, and a new best on the main endless course.
+  void OnApplicationQuit() override;
+  // Between the start of a run and its game over or finish.
+  bool RunInProgress() const { return runInProgress_; }
 
  private:
   void LoadCohortConfig();
@@ -139,6 +144,7 @@ class GameManager : public Component {
 
   static GameManager* instance;
   bool isInstance_ = false;
+  bool runInProgress_ = false;
   int dumpProvider_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
+#include "core/Saturating.h"
 #include "core/PlayerLink.h"
 #include "core/PlayerSkin.h"
 #include "menus/UIManager.h"
@@ -213,7 +214,7 @@ void InGamePage::OnPlayerCoin(int _points) {
       ActivateBestScore();
     }
   }
-  if (Text* t = uiCoins.get()) t->text = std::to_string(gm->totalCoins + gm->levelCollectCoins);
+  if (Text* t = uiCoins.get()) t->text = std::to_string(CoinSum(gm->totalCoins, gm->levelCollectCoins));
   if (_points > 1) ActivatePerfectScore();
 }
 

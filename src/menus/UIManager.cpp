@@ -1,6 +1,7 @@
 #include "menus/UIManager.h"
 
 #include "core/GameManager.h"
+#include "core/Saturating.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
 #include "platform/render/ScreenEffects.h"
@@ -103,7 +104,7 @@ void UIManager::BackPage() {
 void UIManager::DisplayHint() {
   if (doubleTapHint) doubleTapHint->SetActive(true);
   if (GameManager* gm = GameManager::Instance(); gm && gm->userData)
-    gm->userData->SetDoubleTapTimesViewed(gm->userData->doubleTapTimesViewed + 1);
+    gm->userData->SetDoubleTapTimesViewed(SaturatingAdd(gm->userData->doubleTapTimesViewed, 1));
   StartRoutine(HideHintAfter(secondsToDisplayDoubleTapHint));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/Saturating.h"
 #include "platform/io/EventLog.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
@@ -227,7 +228,7 @@ void UserData::LoadUserData() {
   Log::Info("AB TESTING: " + std::to_string(isABTestingEnabled));
   SetMaxScore(p.GetInt("MaxScore"));
   playedTutorial = ReadBool("PlayedTutorial", true);
-  SetTotalLogin(p.GetInt("TotalLogin") + 1);
+  SetTotalLogin(SaturatingAdd(p.GetInt("TotalLogin"), 1));
   totalGamesPlayed = p.GetInt("TotalGamesPlayed");
   currentUnlockedLevel = p.GetInt("UnlockedLevel");
   unlockedExtremeLevel = p.GetInt("UnlockedExtremeLevel");

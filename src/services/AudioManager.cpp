@@ -5,7 +5,10 @@
 #include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/io/Json.h"
 #include "platform/io/Log.h"
+#include "platform/services/Automation.h"
 #include "platform/store/SettingsStore.h"
 #include "profile/UserData.h"
 
@@ -73,6 +76,34 @@ void Replay(AudioSource* src, const AudioClipPtr& clip) {
 void AudioManager::Awake() {
   isSoundPlaying = true;
   Subscribe();
+  // Dumps show the switches, the music source and every sound started so far.
+  if (!dumpProvider_) {
+    Ref<AudioManager> self(this);
+    dumpProvider_ = Automation::AddDumpProvider([self](Json& out) {
+      const AudioManager* a = self.get();
+      if (!a) return;
+      Json audio = Json::object();
+      audio["isSoundPlaying"] = a->isSoundPlaying;
+      audio["isSoundStopedByUser"] = a->isSoundStopedByUser;
+      audio["isMusicStopedByUser"] = a->isMusicStopedByUser;
+      if (const AudioSource* m = a->backMusicSource.get()) {
+        audio["music"] = {{"clip", m->clip ? m->clip->name : std::string()},
+                          {"volume", m->volume},
+                          {"mute", m->mute},
+                          {"playing", m->isPlaying()}};
+      }
+      Json played = Json::object();
+      for (const auto& [name, count] : AudioSystem::PlayCounts())
+        played[name] = {{"started", count.started}, {"audible", count.audible}};
+      audio["played"] = std::move(played);
+      out["audio"] = std::move(audio);
+    });
+  }
+}
+
+void AudioManager::OnDestroy() {
+  if (dumpProvider_) Automation::RemoveDumpProvider(dumpProvider_);
+  dumpProvider_ = 0;
 }
 
 void AudioManager::Subscribe() {

@@ -406,29 +406,99 @@ TEST_F(SettingsStoreTest, UnusableFolderFallsBackToMemory) {
   EXPECT_EQ(capture.errors.size(), 1u) << "memory-only writes are not errors each time";
 }
 
-TEST_F(SettingsStoreTest, FailedWriteIsLoggedAndKeptInMemory) {
+// Another connection holds the write lock, as a second program would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::string& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldLock() { Release(); }
+  void Release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+bool Mentions(const std::vector<std::string>& lines, const std::string& a, const std::string& b = "") {
+  for (const auto& l : lines)
+    if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(SettingsStoreTest, FailedSavesStayUnsavedAndAreWrittenOnceTheLockIsGone) {
   SettingsStore store;
   ASSERT_TRUE(store.Open(DataDir()));
   store.SetInt("Coins", 1);
+  store.SetInt("Old", 5);
+  const std::string all = "SELECT key, value FROM prefs ORDER BY key";
+  using Rows = std::vector<std::vector<std::string>>;
 
-  // Another connection holds the write lock for longer than the store waits.
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  HeldLock lock(File());
   {
     LogCapture capture;
     store.SetInt("Coins", 2);
-    ASSERT_EQ(capture.errors.size(), 1u);
-    EXPECT_NE(capture.errors[0].find("Coins"), std::string::npos) << capture.errors[0];
+    store.SetString("Name", "ball");
+    store.DeleteKey("Old");
+    {
+      SettingsStore::Batch batch(store);  // a batch that cannot commit keeps its values too
+      store.SetInt("Best", 7);
+    }
     EXPECT_EQ(store.GetInt("Coins"), 2);
+    EXPECT_FALSE(store.HasKey("Old"));
+    EXPECT_EQ(store.UnsavedCount(), 4u);
+    // The first failure says what is unsaved and why; the ones after it do not repeat it.
+    ASSERT_FALSE(capture.errors.empty());
+    EXPECT_TRUE(Mentions(capture.errors, "could not save 'Coins'", "locked")) << capture.errors[0];
+    store.RetryUnsaved(0);
+    EXPECT_EQ(store.UnsavedCount(), 4u);
   }
-  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  lock.Release();
+  EXPECT_EQ(Query(File(), all), (Rows{{"Coins", "1"}, {"Old", "5"}}));
 
-  store.SetInt("Coins", 3);  // the lock is gone: writes reach the file again
-  store.Close();
+  LogCapture capture;
+  store.RetryUnsaved(0.5);  // too soon after the last try
+  EXPECT_EQ(store.UnsavedCount(), 4u);
+  store.RetryUnsaved(1.5);
+  EXPECT_EQ(store.UnsavedCount(), 0u);
+  EXPECT_TRUE(Mentions(capture.errors, "saved the 4 change(s)"));
+  EXPECT_EQ(Query(File(), all), (Rows{{"Best", "7"}, {"Coins", "2"}, {"Name", "ball"}}));
+  EXPECT_TRUE(store.Close());
+}
+
+TEST_F(SettingsStoreTest, TheNextSetCarriesEarlierFailedOnesInItsTransaction) {
+  SettingsStore store;
   ASSERT_TRUE(store.Open(DataDir()));
-  EXPECT_EQ(store.GetInt("Coins"), 3);
+  {
+    HeldLock lock(File());
+    store.SetInt("Coins", 3);
+    store.DeleteAll();  // not on disk either
+    store.SetInt("Coins", 4);
+  }
+  store.SetInt("Login", 2);
+  EXPECT_EQ(store.UnsavedCount(), 0u);
+  EXPECT_EQ(Query(File(), "SELECT key, value FROM prefs ORDER BY key"),
+            (std::vector<std::vector<std::string>>{{"Coins", "4"}, {"Login", "2"}}));
+}
+
+TEST_F(SettingsStoreTest, CloseSaysWhenUnsavedValuesAreLost) {
+  SettingsStore store;
+  ASSERT_TRUE(store.Open(DataDir()));
+  store.SetInt("Coins", 1);
+  HeldLock lock(File());  // held past Close's wait: the value cannot reach the file
+  store.SetInt("Coins", 9);
+  LogCapture capture;
+  EXPECT_FALSE(store.Close());
+  EXPECT_TRUE(Mentions(capture.errors, "'Coins'", "lost"));
+  lock.Release();
+  ASSERT_TRUE(store.Open(DataDir()));
+  EXPECT_EQ(store.GetInt("Coins"), 1);
+  EXPECT_TRUE(store.Close());
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ struct State {
   int nextId = 1;
   std::vector<Voice> voices;
   std::map<const AudioClip*, ChunkEntry> chunks;
+  std::map<std::string, AudioSystem::PlayCount> played;
 };
 
 State& S() {
@@ -248,7 +249,10 @@ void AudioSystem::Close() {
   }
   s.device = false;
   s.open = false;
+  s.played.clear();
 }
+
+std::map<std::string, AudioSystem::PlayCount> AudioSystem::PlayCounts() { return S().played; }
 
 bool AudioSystem::hasDevice() { return S().device; }
 
@@ -279,6 +283,9 @@ int AudioSystem::StartVoice(const AudioClipPtr& clip, const VoiceParams& p, cons
     v.owner = owner->handle();
     v.hasOwner = true;
   }
+  AudioSystem::PlayCount& count = S().played[clip->name];
+  ++count.started;
+  if (v.p.volume > 0) ++count.audible;
   PlayOnDevice(v);
   S().voices.push_back(std::move(v));
   return S().voices.back().id;

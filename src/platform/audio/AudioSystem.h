@@ -3,7 +3,9 @@
 // loop's real frame time. With an audio device the voices also play on SDL_mixer channels;
 // without one (headless, SDL_AUDIODRIVER=dummy, no device, or OpenHeadless) the same voices
 // keep exactly the same state and timing, only silently.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/audio/AudioClip.h"
 
@@ -43,6 +45,15 @@ class AudioSystem {
   static bool IsVoiceActive(int id);  // playing or paused
   static bool IsVoicePaused(int id);
   static double VoiceTime(int id);    // seconds into the clip; 0 when it has ended
+
+  // What has been started since the mixer last opened, by clip name: voices started, and
+  // how many of them at a volume above 0 (a muted source still plays, silently). Lets a test
+  // tell what the player would have heard, with or without a device.
+  struct PlayCount {
+    int started = 0;
+    int audible = 0;
+  };
+  static std::map<std::string, PlayCount> PlayCounts();
 
   // Advances every voice by `seconds` of real time; the frame loop calls it each frame with
   // Time::unscaledDeltaTime (at the start of the frame, so a sound started in a frame's

@@ -46,8 +46,9 @@ void EventLog::Send(std::string_view name, const Params& params) {
     if (n <= 0) {
       if (!writeFailed_) {
         writeFailed_ = true;
-        Log::Error("Events: could not write to " + path_ + ": " + std::strerror(errno) +
-                   " (further failures are not reported)");
+        // Lost events are told on stderr, once: one line, not one per event.
+        Log::Alert("Events: could not write to " + path_ + ": " + std::strerror(n < 0 ? errno : ENOSPC) +
+                   "; events are being lost (further failures are not reported)");
       }
       return;
     }
@@ -64,7 +65,7 @@ bool EventLog::OpenFile(const std::string& path) {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
-    Log::Error("Events: could not open " + path + ": " + std::strerror(errno));
+    Log::Alert("Events: could not open " + path + ": " + std::strerror(errno) + "; its events are lost");
     return false;
   }
   fd_ = fd;

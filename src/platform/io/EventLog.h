@@ -57,6 +57,8 @@ class EventLog {
   EventLog& operator=(const EventLog&) = delete;
 
   // One line per event, written straight to the file so a killed process loses nothing sent.
+  // A file that cannot be opened or written (a folder in its place, a full disk) is reported
+  // on stderr once; its events are then lost, and the game goes on.
   void Send(std::string_view name, const Params& params = {});
   // Appends {"event": NAME, "params": {k: v, ...}} lines, keeping parameter order and types
   // (a double stays a JSON float even when integral, "3.0"). Creates missing parent folders.

@@ -80,6 +80,9 @@ class Component : public Object {
   virtual void OnTriggerStay2D(Collider2D*) {}
   virtual void OnTriggerExit2D(Collider2D*) {}
   virtual void OnApplicationPause(bool) {}
+  // The program is about to end (window closed, a quit signal, the end of a headless run),
+  // while every component and the settings store still exist.
+  virtual void OnApplicationQuit() {}
   // Called on a clone after its reflected references were remapped (prefab instances).
   virtual void OnCloned(const Component& /*original*/) {}
   // Called after scene data wrote this component's fields.

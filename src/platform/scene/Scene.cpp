@@ -383,6 +383,14 @@ void Scene::SendApplicationPause(bool paused) {
   }
 }
 
+void Scene::SendApplicationQuit() {
+  WalkScope walk(*this);
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (Component* c = components_[i]) c->OnApplicationQuit();
+  }
+}
+
 void Scene::Compact() {
   size_t w = 0;
   for (size_t r = 0; r < components_.size(); ++r)

@@ -88,6 +88,7 @@ class Scene {
   void RunEndOfFrameRoutines();
   void FlushDestroyed();
   void SendApplicationPause(bool paused);
+  void SendApplicationQuit();  // to every live component, active or not
 
   // Routines and delayed calls (the component API forwards here).
   RoutineHandle StartRoutine(Component* owner, std::string name, Routine r);

@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
     "('int','float','text')), value NOT NULL)";
-constexpr int kBusyTimeoutMs = 200;  // another process holding the file: wait a little, not long
 const char* const kSiblings[] = {"-wal", "-shm", "-journal"};
 
 // A file that is not a database, or one SQLite finds damaged, is moved aside; anything else
@@ -33,8 +32,6 @@ const char* KindName(size_t index) {
   static const char* const names[] = {"int", "float", "text"};
   return names[index];
 }
-
-const char* NonNull(std::string_view text) { return text.data() ? text.data() : ""; }
 
 // Runs a statement that returns at most one text column; collects the first column of each row.
 int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
@@ -127,7 +124,7 @@ SettingsStore::OpenResult SettingsStore::OpenFile(std::string* reason) {
     return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db_, kCloseWaitMs);  // starting may wait; a set during play may not
   // Closing a WAL database checkpoints into the main file; a file that fails the checks must
   // be moved aside untouched, so that stays off until it has passed them.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -288,12 +285,6 @@ bool SettingsStore::MoveAside(std::string* movedTo, std::string* reason) {
 }
 
 void SettingsStore::CloseDb() {
-  if (inTransaction_ && db_) {
-    // Closed inside a batch: what was set so far is kept.
-    inTransaction_ = false;
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
   for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_}) {
     sqlite3_finalize(*stmt);
     *stmt = nullptr;
@@ -302,79 +293,143 @@ void SettingsStore::CloseDb() {
   db_ = nullptr;
 }
 
-void SettingsStore::Close() {
+bool SettingsStore::Close() {
+  bool saved = Flush(kCloseWaitMs);
+  if (!saved) {
+    Log::Alert("Settings: " + UnsavedKeysText() + " could not be saved to " + path_ +
+               " before closing; that progress is lost");
+  }
   CloseDb();
   values_.clear();
+  unsaved_.clear();
+  unsavedClear_ = false;
+  failing_ = false;
+  nextRetry_ = 0;
+  return saved;
 }
 
 SettingsStore::Batch::Batch(SettingsStore& store) : store_(store) { store_.Begin(); }
 SettingsStore::Batch::~Batch() { store_.Commit(); }
 
-void SettingsStore::Begin() {
-  if (batchDepth_++ > 0 || !db_) return;
-  char* err = nullptr;
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &err) == SQLITE_OK) {
-    inTransaction_ = true;
-  } else {
-    // The sets are then committed one by one, as outside a batch.
-    Log::Error("Settings: could not start a batch of writes in " + path_ + ": " + (err ? err : "unknown error"));
-  }
-  sqlite3_free(err);
-}
+// A batch only holds the saving back: the values wait in memory, marked unsaved, and the
+// outermost batch writes them in one transaction.
+void SettingsStore::Begin() { ++batchDepth_; }
 
 void SettingsStore::Commit() {
-  if (batchDepth_ == 0 || --batchDepth_ > 0 || !inTransaction_) return;
-  inTransaction_ = false;
-  if (!db_) return;
-  char* err = nullptr;
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, &err) != SQLITE_OK) {
-    Log::Error("Settings: could not save a batch of writes in " + path_ + ": " + (err ? err : "unknown error") +
-               " (the values are kept in memory)");
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  sqlite3_free(err);
+  if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+  Save();
 }
 
 bool SettingsStore::IsOpen() const { return db_ != nullptr; }
 
 const std::string& SettingsStore::Path() const { return path_; }
 
-bool SettingsStore::Exec(sqlite3_stmt* statement, std::string_view what, std::string_view key,
-                         const std::function<void(sqlite3_stmt*)>& bind) {
-  if (!statement) return false;  // memory only: the failed open was already reported
-  bind(statement);
-  int rc = sqlite3_step(statement);
-  std::string message = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
-  sqlite3_reset(statement);
-  sqlite3_clear_bindings(statement);
-  if (rc != SQLITE_DONE) {
-    Log::Error("Settings: could not " + std::string(what) + " '" + std::string(key) + "' in " + path_ +
-               ": " + message + " (the value is kept in memory)");
+void SettingsStore::MarkUnsaved(std::string_view key) {
+  if (!db_) return;  // memory only: the failed open was already reported
+  if (unsaved_.find(key) == unsaved_.end()) unsaved_.emplace(key);
+}
+
+std::string SettingsStore::UnsavedKeysText() const {
+  std::string text;
+  size_t shown = 0;
+  if (unsavedClear_) {
+    text = "the removal of every key";
+    ++shown;
+  }
+  for (const std::string& key : unsaved_) {
+    if (shown == 3) break;
+    text += (shown ? ", '" : "'") + key + "'";
+    ++shown;
+  }
+  size_t total = UnsavedCount();
+  if (total > shown) text += " and " + std::to_string(total - shown) + " more";
+  return text;
+}
+
+bool SettingsStore::WriteUnsaved(int waitMs, std::string* error) {
+  sqlite3_busy_timeout(db_, waitMs);
+  auto failed = [&](const std::string& what) {
+    *error = what + ": " + sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  auto step = [&](sqlite3_stmt* s) {
+    int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc == SQLITE_DONE;
+  };
+  // IMMEDIATE takes the write lock first, so a busy file fails here, before anything is sent.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("starting");
+  if (unsavedClear_ && !step(deleteAll_)) return failed("deleting every key");
+  for (const std::string& key : unsaved_) {
+    auto it = values_.find(key);
+    sqlite3_stmt* s = it == values_.end() ? delete_ : upsert_;
+    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (it != values_.end()) {
+      const Value& stored = it->second;
+      sqlite3_bind_text(s, 2, KindName(stored.index()), -1, SQLITE_STATIC);
+      if (const int* i = std::get_if<0>(&stored)) {
+        sqlite3_bind_int64(s, 3, *i);
+      } else if (const float* f = std::get_if<1>(&stored)) {
+        sqlite3_bind_double(s, 3, static_cast<double>(*f));
+      } else {
+        const std::string& text = std::get<2>(stored);
+        sqlite3_bind_text(s, 3, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
+      }
+    }
+    if (!step(s)) return failed(it == values_.end() ? "deleting '" + key + "'" : "writing '" + key + "'");
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("committing");
+  unsaved_.clear();
+  unsavedClear_ = false;
+  return true;
+}
+
+bool SettingsStore::Flush(int waitMs) {
+  if (!db_ || UnsavedCount() == 0) return true;
+  size_t count = UnsavedCount();
+  std::string error;
+  if (!WriteUnsaved(waitMs, &error)) {
+    Log::Error("Settings: saving " + UnsavedKeysText() + " in " + path_ + " failed again (" + error + ")");
     return false;
   }
+  if (failing_) {
+    failing_ = false;
+    Log::Alert("Settings: saved the " + std::to_string(count) + " change(s) in " + path_ +
+               " that could not be saved before");
+  }
   return true;
+}
+
+void SettingsStore::Save() {
+  if (!db_ || UnsavedCount() == 0) return;
+  if (!failing_) {
+    std::string error;
+    if (WriteUnsaved(kPlayWaitMs, &error)) return;
+    failing_ = true;
+    Log::Alert("Settings: could not save " + UnsavedKeysText() + " in " + path_ + " (" + error +
+               "); kept in memory and saved again at the next change");
+    return;
+  }
+  Flush(kPlayWaitMs);
+}
+
+void SettingsStore::RetryUnsaved(double nowSeconds) {
+  if (!db_ || UnsavedCount() == 0 || nowSeconds < nextRetry_) return;
+  nextRetry_ = nowSeconds + kRetrySeconds;
+  Save();
 }
 
 void SettingsStore::Put(std::string_view key, Value value) {
   auto it = values_.find(key);
   if (it == values_.end()) {
-    it = values_.emplace(std::string(key), std::move(value)).first;
+    values_.emplace(std::string(key), std::move(value));
   } else {
     it->second = std::move(value);
   }
-  const Value& stored = it->second;
-  Exec(upsert_, "save", key, [&](sqlite3_stmt* s) {
-    sqlite3_bind_text(s, 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
-    sqlite3_bind_text(s, 2, KindName(stored.index()), -1, SQLITE_STATIC);
-    if (const int* i = std::get_if<0>(&stored)) {
-      sqlite3_bind_int64(s, 3, *i);
-    } else if (const float* f = std::get_if<1>(&stored)) {
-      sqlite3_bind_double(s, 3, static_cast<double>(*f));
-    } else {
-      const std::string& text = std::get<2>(stored);
-      sqlite3_bind_text(s, 3, text.c_str(), static_cast<int>(text.size()), SQLITE_STATIC);
-    }
-  });
+  MarkUnsaved(key);
+  if (batchDepth_ == 0) Save();
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) { Put(key, Value(std::in_place_index<0>, value)); }
@@ -424,14 +479,15 @@ std::optional<std::string> SettingsStore::KindOf(std::string_view key) const {
 void SettingsStore::DeleteKey(std::string_view key) {
   auto it = values_.find(key);
   if (it != values_.end()) values_.erase(it);
-  Exec(delete_, "delete", key, [&](sqlite3_stmt* s) {
-    sqlite3_bind_text(s, 1, NonNull(key), static_cast<int>(key.size()), SQLITE_STATIC);
-  });
+  MarkUnsaved(key);
+  if (batchDepth_ == 0) Save();
 }
 
 void SettingsStore::DeleteAll() {
   values_.clear();
-  Exec(deleteAll_, "delete", "(all keys)", [](sqlite3_stmt*) {});
+  unsaved_.clear();
+  if (db_) unsavedClear_ = true;
+  if (batchDepth_ == 0) Save();
 }
 
 SettingsStore& Prefs() {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -18,6 +18,11 @@ namespace zorbly {
 // inside a Batch are committed together when it ends.
 // A file that is not a sound settings store is moved aside and a fresh one started. When no
 // file can be used at all the store keeps working in memory only (IsOpen() is false).
+// A save that fails (another process holds the file locked, a full disk) keeps the value in
+// memory and marks it unsaved: it is reported on stderr, written again with the next set (in
+// the same transaction), by RetryUnsaved, and by Close, which says when it still could not be.
+// A lock held by another process is waited for only briefly during play (a frame must not
+// stall), longer at Close.
 // Main thread only.
 class SettingsStore {
  public:
@@ -27,7 +32,9 @@ class SettingsStore {
   SettingsStore& operator=(const SettingsStore&) = delete;
 
   bool Open(const std::string& dataDir);
-  void Close();  // also forgets the values
+  // Saves what is unsaved (waiting up to kCloseWaitMs for another process's lock), then
+  // forgets the values. False when some values could not be saved; that is alerted.
+  bool Close();
   bool IsOpen() const;
   const std::string& Path() const;  // the settings file, once Open has been called
 
@@ -44,6 +51,19 @@ class SettingsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
   std::optional<std::string> KindOf(std::string_view key) const;  // "int", "float" or "text"
+
+  static constexpr int kPlayWaitMs = 20;     // the longest a set waits for another process's lock
+  static constexpr int kCloseWaitMs = 2000;  // the same at Close
+  static constexpr double kRetrySeconds = 1;
+
+  // Values set or deleted in memory that are not in the file yet (a failed save).
+  size_t UnsavedCount() const { return unsaved_.size() + (unsavedClear_ ? 1 : 0); }
+  // Writes every unsaved value now, in one transaction. True when nothing is left unsaved
+  // (also for a memory-only store, whose loss was reported when it opened).
+  bool Flush(int waitMs = kPlayWaitMs);
+  // Called once a frame with the real time in seconds: retries unsaved values, at most once
+  // every kRetrySeconds, so a lock that has gone is noticed without waiting for the next set.
+  void RetryUnsaved(double nowSeconds);
 
   // The sets made while a batch is alive (batches nest) go into one transaction, committed
   // when the outermost batch ends: one sync to disk in place of one per set, and after a crash
@@ -70,8 +90,13 @@ class SettingsStore {
   void Begin();
   void Commit();
   void Put(std::string_view key, Value value);
-  bool Exec(sqlite3_stmt* statement, std::string_view what, std::string_view key,
-            const std::function<void(sqlite3_stmt*)>& bind);
+  void MarkUnsaved(std::string_view key);
+  // One transaction with every unsaved value; false (and *error set) when it did not commit.
+  bool WriteUnsaved(int waitMs, std::string* error);
+  // Saves outside a batch, reporting a failure (once until a save succeeds again) and a
+  // recovery on stderr.
+  void Save();
+  std::string UnsavedKeysText() const;
 
   std::string path_;
   sqlite3* db_ = nullptr;
@@ -79,8 +104,11 @@ class SettingsStore {
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
+  std::set<std::string, std::less<>> unsaved_;  // keys whose value (or absence) is not on disk
+  bool unsavedClear_ = false;                    // a DeleteAll not on disk yet
+  bool failing_ = false;                         // the last save failed; reported once
+  double nextRetry_ = 0;
   int batchDepth_ = 0;
-  bool inTransaction_ = false;
 };
 
 // The process-wide store the game uses.

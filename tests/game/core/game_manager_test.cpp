@@ -2,6 +2,7 @@
 // background counters and the start of the main scene.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "core/GameManager.h"
@@ -11,6 +12,7 @@
 #include "platform/io/Random.h"
 #include "platform/scene/SceneLoader.h"
 #include "profile/UserData.h"
+#include "services/AudioManager.h"
 #include "spine_test_support.h"
 
 namespace zorbly {
@@ -196,6 +198,76 @@ TEST_F(GameManagerTest, MainSceneStartsOnTheLoadingScreen) {
   EXPECT_EQ(dump["totalCoins"], 0);
   EXPECT_EQ(dump["popups"], Json::array());
   EXPECT_EQ(Automation::CurrentPage(), "LoadingScreen");
+}
+
+// The profile's sound and music switches are the audio manager's stopped-by-the-player flags,
+// from the load on, so contact sounds and UnmuteAll follow what the player chose.
+TEST_F(GameManagerTest, TheSoundAndMusicSwitchesReachTheAudioManager) {
+  const char* sceneText = R"({"objects": [
+    {"name": "GameManager", "components": [{"type": "GameManager",
+      "audioManager": {"ref": "/AudioManager", "component": "AudioManager"}}]},
+    {"name": "AudioManager", "components": [{"type": "AudioManager"}]}]})";
+  auto launch = [&] {
+    NewScene();
+    std::vector<std::string> errors;
+    EXPECT_TRUE(LoadSceneText(*scene, sceneText, "switches", &errors)) << (errors.empty() ? "" : errors.front());
+    GameManager* gm = GameManager::Instance();
+    EXPECT_TRUE(gm && gm->audioManager);
+    return gm;
+  };
+  GameManager* gm = launch();
+  ASSERT_TRUE(gm && gm->audioManager);
+  AudioManager* am = gm->audioManager.get();
+  EXPECT_FALSE(am->isSoundStopedByUser);
+  EXPECT_FALSE(am->isMusicStopedByUser);
+  gm->userData->SetSoundOn(false);
+  EXPECT_TRUE(am->isSoundStopedByUser);
+  gm->userData->SetMusicOn(false);
+  EXPECT_TRUE(am->isMusicStopedByUser);
+  gm->userData->SetSoundOn(true);
+  EXPECT_FALSE(am->isSoundStopedByUser);
+
+  // Stored "False" switches set the flags while the profile loads.
+  Prefs().SetString("SoundOn", "False");
+  Prefs().SetString("MusicOn", "false");
+  gm = launch();
+  ASSERT_TRUE(gm && gm->audioManager);
+  EXPECT_TRUE(gm->audioManager->isSoundStopedByUser);
+  EXPECT_TRUE(gm->audioManager->isMusicStopedByUser);
+}
+
+// Counters and coin sums stop at the top of the int range instead of wrapping round.
+TEST_F(GameManagerTest, CountersAndCoinsSaturate) {
+  Launch();
+  Prefs().SetInt("TotalLogin", INT_MAX);
+  Prefs().SetInt("TotalGamesPlayed", INT_MAX);
+  Prefs().SetInt("TotalCoins", INT_MAX - 5);
+  Prefs().SetInt("CoinMultiplier", INT_MAX);
+  GameManager* gm = Launch();
+  EXPECT_EQ(Prefs().GetInt("TotalLogin"), INT_MAX);
+  gm->OnApplicationPause(false);  // a return from the background counts a login
+  EXPECT_EQ(Prefs().GetInt("TotalLogin"), INT_MAX);
+
+  EventManager::Instance().onStartGame.Raise(gm->MainEndlessLevel, true);
+  EventManager::Instance().SendPlayerCoinEvent(2);  // 2 x INT_MAX coins
+  EventManager::Instance().SendPlayerCoinEvent(1);
+  EXPECT_EQ(gm->levelCollectCoins, INT_MAX);
+  gm->GameOver();
+  EXPECT_EQ(gm->TotalCoins(), INT_MAX);
+  EXPECT_EQ(Prefs().GetInt("TotalCoins"), INT_MAX);
+  EXPECT_EQ(Prefs().GetInt("TotalGamesPlayed"), INT_MAX);
+  gm->AddFreeStars(INT_MAX);
+  EXPECT_EQ(gm->TotalCoins(), INT_MAX);
+
+  // Spending never goes below 0; a total already below 0 in stored data is kept as it is.
+  gm->AddFreeStars(INT_MIN);
+  EXPECT_EQ(gm->TotalCoins(), 0);
+  Prefs().SetInt("TotalCoins", -40);
+  gm = Launch();
+  gm->AddFreeStars(-10);
+  EXPECT_EQ(gm->TotalCoins(), -40);
+  gm->AddFreeStars(25);
+  EXPECT_EQ(gm->TotalCoins(), -15);
 }
 
 }  // namespace

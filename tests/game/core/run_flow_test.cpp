@@ -319,5 +319,39 @@ TEST_F(RunFlowTest, TheMainCourseLoseCallbackKeepsANewBestScore) {
   EXPECT_EQ(gm->BestScore(), 6);
 }
 
+// The program ending in the middle of a run (window closed, SIGTERM, SIGINT) keeps what the run
+// earned, as its end would, but counts no game; a run that has ended is not counted twice.
+TEST_F(RunFlowTest, QuittingMidRunKeepsItsCoinsAndANewBestOnce) {
+  ASSERT_TRUE(gm->MainEndlessLevel);
+  gm->SetBestScore(4);
+  gm->AddFreeStars(10);
+  EventManager::Instance().onStartGame.Raise(gm->MainEndlessLevel, true);
+  Baskets({2, 2, 2, 1});
+  EXPECT_TRUE(gm->RunInProgress());
+  scene->SendApplicationQuit();
+  EXPECT_EQ(Prefs().GetInt("TotalCoins"), 10 + 21);
+  EXPECT_EQ(Prefs().GetInt("MaxScore"), 7);
+  EXPECT_EQ(Prefs().GetInt("TotalGamesPlayed"), 0);
+  EXPECT_EQ(gm->PlaysLost, 0);
+  scene->SendApplicationQuit();
+  EXPECT_EQ(Prefs().GetInt("TotalCoins"), 31);
+
+  // Another course's run keeps its coins; the main course's best is not its to raise.
+  Start(Level(true, true, 0));
+  Baskets({5, 5});
+  scene->SendApplicationQuit();
+  EXPECT_EQ(Prefs().GetInt("TotalCoins"), 31 + 30);
+  EXPECT_EQ(Prefs().GetInt("MaxScore"), 7);
+
+  // After game over the run's coins are already in the total.
+  EventManager::Instance().onStartGame.Raise(gm->MainEndlessLevel, true);
+  Baskets({1});
+  gm->GameOver();
+  EXPECT_FALSE(gm->RunInProgress());
+  scene->SendApplicationQuit();
+  EXPECT_EQ(Prefs().GetInt("TotalCoins"), 61 + 3);
+  EXPECT_EQ(Prefs().GetInt("TotalGamesPlayed"), 1);
+}
+
 }  // namespace
 }  // namespace zorbly
