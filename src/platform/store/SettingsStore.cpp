@@ -249,6 +249,8 @@ SettingsStore::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
       {&upsert_, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
       {&delete_, "DELETE FROM prefs WHERE key = ?1"},
       {&deleteAll_, "DELETE FROM prefs"},
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
   };
   for (const auto& s : statements) {
     rc = sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.slot, nullptr);
@@ -285,7 +287,7 @@ bool SettingsStore::MoveAside(std::string* movedTo, std::string* reason) {
 }
 
 void SettingsStore::CloseDb() {
-  for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_}) {
+  for (sqlite3_stmt** stmt : {&upsert_, &delete_, &deleteAll_, &begin_, &commit_}) {
     sqlite3_finalize(*stmt);
     *stmt = nullptr;
   }
@@ -360,7 +362,7 @@ bool SettingsStore::WriteUnsaved(int waitMs, std::string* error) {
     return rc == SQLITE_DONE;
   };
   // IMMEDIATE takes the write lock first, so a busy file fails here, before anything is sent.
-  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("starting");
+  if (!step(begin_)) return failed("starting");
   if (unsavedClear_ && !step(deleteAll_)) return failed("deleting every key");
   for (const std::string& key : unsaved_) {
     auto it = values_.find(key);
@@ -380,7 +382,7 @@ bool SettingsStore::WriteUnsaved(int waitMs, std::string* error) {
     }
     if (!step(s)) return failed(it == values_.end() ? "deleting '" + key + "'" : "writing '" + key + "'");
   }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("committing");
+  if (!step(commit_)) return failed("committing");
   unsaved_.clear();
   unsavedClear_ = false;
   return true;

@@ -103,6 +103,8 @@ class SettingsStore {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
   sqlite3_stmt* deleteAll_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;  // prepared once: a set is one short transaction
+  sqlite3_stmt* commit_ = nullptr;
   std::map<std::string, Value, std::less<>> values_;
   std::set<std::string, std::less<>> unsaved_;  // keys whose value (or absence) is not on disk
   bool unsavedClear_ = false;                    // a DeleteAll not on disk yet
