@@ -89,10 +89,12 @@ for sig in TERM INT; do
   if [ "$sig" = TERM ]; then
     # A second copy on the same folder while the first plays: refused, and it changes nothing.
     login_before=$(pref "$d" TotalLogin)
+    events_before=$(wc -l <"$d/analytics.jsonl")
     run second "${ARGS[@]}" --data-dir "$d" --script "$WORK/init.script"
     expect_exit second 1
     expect_err second "another copy of the game is using the data folder"
     [ "$(pref "$d" TotalLogin)" = "$login_before" ] || fail "the refused copy counted a login"
+    [ "$(wc -l <"$d/analytics.jsonl")" = "$events_before" ] || fail "the refused copy sent events"
   fi
   stop "$sig"
   expect_exit "sig$sig" 0
