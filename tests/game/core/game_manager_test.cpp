@@ -206,7 +206,9 @@ TEST_F(GameManagerTest, TheSoundAndMusicSwitchesReachTheAudioManager) {
   const char* sceneText = R"({"objects": [
     {"name": "GameManager", "components": [{"type": "GameManager",
       "audioManager": {"ref": "/AudioManager", "component": "AudioManager"}}]},
-    {"name": "AudioManager", "components": [{"type": "AudioManager"}]}]})";
+    {"name": "AudioManager", "components": [{"type": "AudioManager",
+      "backMusicSource": {"ref": "./Music", "component": "AudioSource"}}],
+     "children": [{"name": "Music", "components": [{"type": "AudioSource", "playOnAwake": false}]}]}]})";
   auto launch = [&] {
     NewScene();
     std::vector<std::string> errors;
@@ -234,6 +236,11 @@ TEST_F(GameManagerTest, TheSoundAndMusicSwitchesReachTheAudioManager) {
   ASSERT_TRUE(gm && gm->audioManager);
   EXPECT_TRUE(gm->audioManager->isSoundStopedByUser);
   EXPECT_TRUE(gm->audioManager->isMusicStopedByUser);
+  // Whatever mutes everything for a while (an advert) and unmutes it leaves the switches off.
+  gm->audioManager->MuteAll();
+  gm->audioManager->UnmuteAll();
+  EXPECT_FALSE(gm->audioManager->IsMusicPlaying());
+  EXPECT_FALSE(gm->audioManager->IsSoundPlaying());
 }
 
 // Counters and coin sums stop at the top of the int range instead of wrapping round.
