@@ -3,9 +3,11 @@
 # a single pixel of that colour in a screenshot is a part of the view the backdrop leaves bare.
 # Looked at on the main page and in a run, for each course skin, on tall phones, tablets and
 # landscape screens, after two headless resizes, and in a window (under Xvfb) resized twice.
-# After each resize the corner and dock buttons are pressed: they are on screen and hit.
-# Bounded: 9 short runs; about 2 minutes in the sanitizer build on 2 cores (the PNG reading in
-# Python is about 3 s per full-HD shot).
+# After each resize corner and dock buttons are pressed: `press` fails on a button that is off
+# the screen or covered.
+# Bounded: 9 runs of about 13 s of frames each and 18 PNGs read in Python (about 4 s for each
+# full-HD or larger one); 2.5 minutes in the sanitizer build on a busy 15-core machine, expect
+# 4 to 6 minutes on 2 cores.
 . "$(dirname "$0")/lib/common.bash"
 
 MAGENTA=FF00FF
