@@ -17,6 +17,7 @@
 #include "app/LevelTools.h"
 #include "app/Script.h"
 #include "levels/LevelLoaderManager.h"
+#include "platform/render/Camera.h"
 #include "platform/io/EventLog.h"
 #include "platform/io/Log.h"
 #include "platform/io/Random.h"
@@ -278,6 +279,9 @@ int StartApp(int argc, char** argv) {
     return 1;
   }
   r.displayOpen = true;
+  Color clear;
+  if (!o.clearColor.empty() && Color::FromHex(o.clearColor.c_str(), clear)) Camera::SetClearColorOverride(clear);
+  else Camera::SetClearColorOverride(std::nullopt);
   if (Backends::OpenAudio(o.headless, why)) r.audioOpen = true;
   else Log::Error("zorbly: no audio: " + why);  // the game plays on silently
 
@@ -307,6 +311,7 @@ int StartApp(int argc, char** argv) {
     backend.screenSize = [](int& w, int& h) { Backends::ScreenSize(w, h); };
     backend.screenshot = [](const std::string& path, std::string& e) { return Backends::SaveScreenshot(path, e); };
     backend.press = [](const std::string& name, std::string& e) { return Backends::PressButton(name, e); };
+    backend.resize = [](int w, int h, std::string& e) { return Backends::ResizeDisplay(w, h, e); };
     r.script = std::make_unique<ScriptDriver>(std::move(commands), std::move(backend));
     r.scriptDone = false;
   }

@@ -60,6 +60,14 @@ bool SaveScreenshot(const std::string& path, std::string& why) {
   return WithReason(why, [&] { return Display::SaveScreenshot(path); });
 }
 
+bool ResizeDisplay(int width, int height, std::string& why) {
+  if (!Display::isOpen()) {
+    why = "no display is open";
+    return false;
+  }
+  return WithReason(why, [&] { return Display::Resize(width, height); });
+}
+
 bool OpenAudio(bool headless, std::string& why) {
   if (headless) {
     AudioSystem::OpenHeadless();

@@ -13,6 +13,8 @@ bool DisplayOpen();
 // The size input positions refer to (the drawable in pixels once a display is open).
 void ScreenSize(int& width, int& height);
 bool SaveScreenshot(const std::string& path, std::string& why);
+// A new screen size (a window asks for it; headless it is there for the next frame).
+bool ResizeDisplay(int width, int height, std::string& why);
 
 bool OpenAudio(bool headless, std::string& why);
 void CloseAudio();

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/GameEnums.h"
+#include "platform/scene/Math.h"
 
 namespace zorbly {
 
@@ -80,6 +81,7 @@ std::string UsageText() {
   return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
          "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
          "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE]\n"
+         "              [--clear-color RRGGBB]\n"
          "       zorbly level preview NAME --out FILE.png\n"
          "       zorbly level search 3,12\n"
          "       zorbly level check\n"
@@ -101,6 +103,7 @@ std::string UsageText() {
          "  --scene NAME         start with assets/scenes/NAME.json (default main)\n"
          "  --level NAME         the level the level test scene lays out (Levels/NAME)\n"
          "  --player-type TYPE   the player type of the level test run (Default01 ... FlappyPlayer)\n"
+         "  --clear-color RRGGBB clear every frame to this colour, to see what the scene leaves bare\n"
          "\n"
          "Exit codes: 0 success, 1 runtime failure, 2 usage or script error.\n"
          "See docs/automation.md for the script commands.\n";
@@ -157,7 +160,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (arg == "--autoplay") o.autoplay = true;
     } else if (arg == "--data-dir" || arg == "--assets" || arg == "--scene" || arg == "--screenshot" ||
                arg == "--script" || arg == "--size" || arg == "--seed" || arg == "--seconds" || arg == "--ads" ||
-               arg == "--level" || arg == "--player-type") {
+               arg == "--level" || arg == "--player-type" || arg == "--clear-color") {
       if (!value(v)) return fail(arg + " needs a value");
       if (v.empty()) return fail(arg + " needs a value, got an empty text");
       if (arg == "--data-dir") {
@@ -193,6 +196,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (s < 0) return fail("--seconds: must not be negative, got '" + v + "'");
         if (s > 1e7) return fail("--seconds: too large, got '" + v + "'");
         o.seconds = s;
+      } else if (arg == "--clear-color") {
+        std::string hex = v;
+        if (hex[0] != '#') hex.insert(hex.begin(), '#');
+        Color c;
+        if (hex.size() != 7 || !Color::FromHex(hex.c_str(), c))
+          return fail("--clear-color: expected six hexadecimal digits RRGGBB (for example FF00FF), got '" + v + "'");
+        o.clearColor = hex;
       } else if (arg == "--ads") {
         if (v != "reward" && v != "skip" && v != "nofill")
           return fail("--ads: expected reward, skip or nofill, got '" + v + "'");

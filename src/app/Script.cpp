@@ -145,6 +145,14 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
     } else if (name == "dump") {
       c.op = ScriptOp::Dump;
       if (!textArg("a file name")) return false;
+    } else if (name == "resize") {
+      c.op = ScriptOp::Resize;
+      if (!count(2, "W H, in pixels")) return false;
+      long long w = 0, h = 0;
+      if (!ParseInt64(args[0], w) || !ParseInt64(args[1], h) || w < 16 || h < 16 || w > 8192 || h > 8192)
+        return fail("resize: W and H must be whole numbers of pixels from 16 to 8192, got " + rest);
+      c.width = static_cast<int>(w);
+      c.height = static_cast<int>(h);
     } else if (name == "expect") {
       c.op = ScriptOp::ExpectPage;
       if (args.empty() || args[0] != "page") return fail("expect: only 'expect page NAME' is known");
@@ -283,6 +291,16 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
       std::string page = Automation::CurrentPage();
       if (page != c.text) return Fail(c, "expected page " + c.text + ", the current page is " + (page.empty() ? "none" : page));
       return Next::Done;
+    }
+    case ScriptOp::Resize: {
+      std::string why;
+      if (!backend_.resize) return Fail(c, "resize: this run has no display to resize");
+      if (!backend_.resize(c.width, c.height, why))
+        return Fail(c, "resize " + std::to_string(c.width) + " " + std::to_string(c.height) +
+                           (why.empty() ? std::string(" failed") : ": " + why));
+      // A window gets its new size from the window system during the next frames.
+      frames = 1;
+      return Next::Frames;
     }
     case ScriptOp::Quit:
       return Next::Quit;

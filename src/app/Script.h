@@ -8,7 +8,7 @@
 
 namespace zorbly {
 
-enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, Quit };
+enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, Resize, Quit };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;
@@ -16,6 +16,7 @@ struct ScriptCommand {
   long long frames = 0;       // wait (seconds * 60, rounded), frames
   double seconds = 0;         // wait, clock
   float x = 0.5f, y = 0.5f;   // tap, down: 0..1 of the screen, y up from the bottom
+  int width = 0, height = 0;  // resize, in pixels
   std::string text;           // press, screenshot, dump, expect page
 };
 
@@ -30,6 +31,8 @@ struct ScriptBackend {
   std::function<bool(const std::string& path, std::string& error)> screenshot;
   // Clicks a button through the pointer path; may step frames itself.
   std::function<bool(const std::string& name, std::string& error)> press;
+  // Asks for a new screen size.
+  std::function<bool(int width, int height, std::string& error)> resize;
 };
 
 // Runs a parsed script. The host calls Step() before every frame: it finishes what the last

@@ -76,12 +76,18 @@ float CameraFollow2D::OrthographicSizeFor(int w, int h, float targetWidth, float
 }
 
 void CameraFollow2D::FitToScreen() {
+  fittedWidth_ = Screen::width();
+  fittedHeight_ = Screen::height();
   Camera* cam = GetComponent<Camera>();
   if (!cam) {
     Log::Error("CameraFollow2D: no Camera on " + gameObject->name);
     return;
   }
-  cam->orthographicSize = OrthographicSizeFor(Screen::width(), Screen::height(), targetWidth, pixelsToUnits);
+  cam->orthographicSize = OrthographicSizeFor(fittedWidth_, fittedHeight_, targetWidth, pixelsToUnits);
+}
+
+void CameraFollow2D::Update() {
+  if (Screen::width() != fittedWidth_ || Screen::height() != fittedHeight_) FitToScreen();
 }
 
 void CameraFollow2D::Awake() {

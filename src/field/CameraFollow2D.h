@@ -52,10 +52,12 @@ class CameraFollow2D : public Component {
   // Half the view height for a screen of w x h pixels; falls back to the reference screen
   // when the size is unknown.
   static float OrthographicSizeFor(int w, int h, float targetWidth = 750, float pixelsToUnits = 65);
-  // Sizes the camera on this object to the current screen (done on creation).
+  // Sizes the camera on this object to the current screen: on creation, and again at the start
+  // of the frame after the screen's size changes (a resized window).
   void FitToScreen();
 
   void Awake() override;
+  void Update() override;
   void LateUpdate() override;
   void OnDisable() override;
 
@@ -72,6 +74,7 @@ class CameraFollow2D : public Component {
   float inTime_ = 0;
   float outTime_ = 0;
   bool bordersReported_ = false;
+  int fittedWidth_ = -1, fittedHeight_ = -1;  // the screen the view was last sized for
 };
 
 }  // namespace zorbly

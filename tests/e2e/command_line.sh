@@ -34,6 +34,8 @@ seconds_word|--seconds|--headless --seconds soon
 seconds_negative|--seconds: must not be negative|--headless --seconds -1
 seconds_nan|--seconds|--headless --seconds nan
 ads_policy|--ads|--headless --seconds 1 --ads maybe
+clear_color|--clear-color: expected six hexadecimal digits|--headless --seconds 1 --clear-color pink
+clear_color_short|--clear-color: expected six hexadecimal digits|--headless --seconds 1 --clear-color FFF
 script_missing|--script: no such file|--headless --script $WORK/nope.script
 screenshot_ext|--screenshot|--headless --seconds 1 --screenshot shot.jpg
 flag_value|--headless takes no value|--headless=yes --seconds 1

@@ -10,6 +10,8 @@
 #include "levels/environment/InGameEnvironmentBase.h"
 #include "platform/io/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GradientQuad.h"
+#include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/PlayerManager.h"
 
@@ -79,6 +81,7 @@ EnvironmentManager::EnvironmentManager(const EnvironmentManager& o)
       LeftRandomNumbers(o.LeftRandomNumbers),
       RightRandomNumbers(o.RightRandomNumbers),
       BackgroundRandomNumbers(o.BackgroundRandomNumbers),
+      designViewSize(o.designViewSize),
       leftXPosition(o.leftXPosition),
       zPosition(o.zPosition),
       currentSkin(o.currentSkin) {}
@@ -104,6 +107,106 @@ void EnvironmentManager::Awake() {
   if (!subscribed_) {
     EventManager::Instance().onChangeSkin.Add(this, &EnvironmentManager::OnChangeSkin);
     subscribed_ = true;
+  }
+  FitToView();
+}
+
+void EnvironmentManager::LateUpdate() {
+  // After every update, so a camera that took a new screen size this frame is followed before
+  // the frame is drawn.
+  Camera* cam = mainCam.get();
+  if (!cam) return;
+  Vector2 view = cam->viewSize();
+  if (std::fabs(view.x - fittedView_.x) > 1e-4f || std::fabs(view.y - fittedView_.y) > 1e-4f) FitToView();
+}
+
+void EnvironmentManager::CoverWidth(InGameEnvironmentBase* tile) const {
+  SpriteRenderer* r = tile ? tile->renderer() : nullptr;
+  if (!r || !r->sprite) return;
+  const Vector2 one = r->sprite->worldSize();
+  const float scaleX = std::fabs(tile->transform()->localScale().x);
+  if (one.x <= 0 || scaleX <= 0) return;
+  // A unit more than the view, for the shake of a death.
+  const float need = (fittedView_.x + 1) / (one.x * scaleX);
+  if (need <= 1) {
+    r->drawMode = SpriteDrawMode::Simple;
+    return;
+  }
+  int copies = static_cast<int>(std::ceil(need));
+  if (copies % 2 == 0) ++copies;
+  r->drawMode = SpriteDrawMode::Tiled;
+  r->size = Vector2(one.x * static_cast<float>(copies), one.y);
+}
+
+void EnvironmentManager::FitToView() {
+  Camera* cam = mainCam.get();
+  if (!cam) return;
+  const Vector2 view = cam->viewSize();
+  fittedView_ = view;
+  if (!laidOut_) {
+    laidOut_ = true;
+    if (GameObject* v = Vigniete.get())
+      for (Transform* edge : v->transform->children()) vignetteEdges_.emplace_back(edge, edge->localPosition());
+    if (SpriteRenderer* picture = BackgroundImage.get()) pictureScale_ = picture->transform()->localScale();
+  }
+
+  // Side walls and foreground: the view's left edge + 0.9, measured from the camera's centre
+  // line (the course's), so a shake under way does not shift them.
+  const float newLeft = -view.x * 0.5f + 0.9f;
+  const float dx = newLeft - leftXPosition;
+  leftXPosition = newLeft;
+  for (const auto& column : {&leftWalls, &rightWalls})
+    for (const Ref<InGameEnvironmentBase>& t : *column)
+      if (InGameEnvironmentBase* tile = t.get()) {
+        Vector3 p = tile->transform()->position();
+        tile->transform()->SetPosition(Vector3(column == &leftWalls ? leftXPosition : -leftXPosition, p.y, p.z));
+      }
+  for (const auto& column : {&LeftForeGroundWalls, &RightForeGroundWalls})
+    for (const Ref<PercentageMovement>& t : *column)
+      if (PercentageMovement* tile = t.get()) {
+        // The parallax runs from its start: move the start with the tile.
+        const float shift = column == &LeftForeGroundWalls ? dx : -dx;
+        Vector3 p = tile->transform()->position();
+        tile->transform()->SetPosition(Vector3(p.x + shift, p.y, p.z));
+        tile->startPosition.x += shift;
+        tile->delay.x -= shift;
+      }
+
+  for (const Ref<InGameEnvironmentBase>& t : BackgroundTiles) CoverWidth(t.get());
+
+  // Camera-space pieces: grown to a unit more than the view, never shrunk below scene data.
+  if (GameObject* g = gradientContainer.get())
+    for (GradientQuad* q : g->GetComponentsInChildren<GradientQuad>(true)) {
+      q->size.x = std::max(q->size.x, view.x + 1);
+      q->size.y = std::max(q->size.y, view.y + 1);
+    }
+  if (SpriteRenderer* picture = BackgroundImage.get()) {
+    float k = 1;
+    if (picture->sprite) {
+      const Vector2 one = picture->sprite->worldSize();
+      if (one.x > 0 && one.y > 0 && pictureScale_.x > 0 && pictureScale_.y > 0)
+        k = std::max({1.f, (view.x + 1) / (one.x * pictureScale_.x), (view.y + 1) / (one.y * pictureScale_.y)});
+    }
+    picture->transform()->SetLocalScale(Vector3(pictureScale_.x * k, pictureScale_.y * k, pictureScale_.z));
+  }
+  // Each vignette edge keeps its scene-data distance from its own edge of the view.
+  const Vector2 design = designViewSize;
+  for (const auto& [ref, authored] : vignetteEdges_) {
+    Transform* edge = ref.get();
+    if (!edge) continue;
+    Vector3 p = authored;
+    auto keepInset = [](float at, float designHalf, float half) {
+      if (std::fabs(at) < 1e-3f) return at;
+      const float inset = designHalf - std::fabs(at);
+      return at < 0 ? -(half - inset) : half - inset;
+    };
+    p.x = keepInset(authored.x, design.x * 0.5f, view.x * 0.5f);
+    p.y = keepInset(authored.y, design.y * 0.5f, view.y * 0.5f);
+    edge->SetLocalPosition(p);
+    if (GradientQuad* q = edge->gameObject->GetComponent<GradientQuad>()) {
+      if (std::fabs(authored.x) >= 1e-3f) q->size.y = std::max(q->size.y, view.y + 1);
+      if (std::fabs(authored.y) >= 1e-3f) q->size.x = std::max(q->size.x, view.x + 1);
+    }
   }
 }
 
@@ -187,7 +290,10 @@ void EnvironmentManager::Init() {
     Show(backgroundTilesContainer, !pictureReplacesTiles_);
     for (size_t i = 0; i < BackgroundTiles.size(); ++i) {
       Place(BackgroundTiles[i], 0, WallTopStartPosition - backgroundDist * static_cast<float>(i));
-      if (BackgroundTiles[i]) BackgroundTiles[i]->Init(GetNextBackgroundSprite(currentBackgroundIndex), kBackgroundOrder);
+      if (BackgroundTiles[i]) {
+        BackgroundTiles[i]->Init(GetNextBackgroundSprite(currentBackgroundIndex), kBackgroundOrder);
+        CoverWidth(BackgroundTiles[i].get());
+      }
       ++currentBackgroundIndex;
     }
   } else {
@@ -338,12 +444,14 @@ void EnvironmentManager::CheckBackground() {
       if (!pred) continue;
       MoveTo(tile, Y(pred) - backgroundDist);
       tile->Init(GetNextBackgroundSprite(currentBackgroundIndex - count), kBackgroundOrder);
+      CoverWidth(tile);
       ++currentBackgroundIndex;
     } else if (d < -DistanceBound) {
       InGameEnvironmentBase* succ = BackgroundTiles[i + 1 == n ? 0 : i + 1].get();
       if (!succ) continue;
       MoveTo(tile, Y(succ) + backgroundDist);
       tile->Init(GetNextBackgroundSprite(currentBackgroundIndex), kBackgroundOrder);
+      CoverWidth(tile);
       ++currentBackgroundIndex;
     }
   }
@@ -374,6 +482,7 @@ static const bool kEnvironmentManagerRegistered =
       f.Add("LeftRandomNumbers", &EnvironmentManager::LeftRandomNumbers);
       f.Add("RightRandomNumbers", &EnvironmentManager::RightRandomNumbers);
       f.Add("BackgroundRandomNumbers", &EnvironmentManager::BackgroundRandomNumbers);
+      f.Add("designViewSize", &EnvironmentManager::designViewSize);
       f.Add("currentWallLeftIndex", &EnvironmentManager::currentWallLeftIndex);
       f.Add("currentWallRightIndex", &EnvironmentManager::currentWallRightIndex);
       f.Add("currentForegroundLeftIndex", &EnvironmentManager::currentForegroundLeftIndex);

@@ -16,7 +16,11 @@ const bool kRegistered = RegisterComponent<Camera>("Camera", [](FieldList<Camera
   f.Add("aspect", &Camera::aspectOverride);
 });
 constexpr int kDefaultWidth = 750, kDefaultHeight = 1334;
+std::optional<Color> gClearOverride;
 }  // namespace
+
+Color Camera::clearColor() const { return gClearOverride ? *gClearOverride : backgroundColor; }
+void Camera::SetClearColorOverride(std::optional<Color> color) { gClearOverride = color; }
 
 Camera* Camera::main() {
   Scene* s = Scene::Active();

@@ -1,6 +1,8 @@
 #pragma once
 // The orthographic view of the world. The camera's transform position and rotation place the
 // view, so moving the camera (a shake, a follow) moves what is seen.
+#include <optional>
+
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Math.h"
 
@@ -12,6 +14,11 @@ class Camera : public Component {
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
   // Width / height of the view; 0 follows the render target (or 750x1334 when none is open).
   float aspectOverride = 0;
+
+  // The colour the frame is cleared to: backgroundColor, unless a colour for every camera is set
+  // (a debugging aid: a colour nothing else draws shows which parts of the view stay uncovered).
+  Color clearColor() const;
+  static void SetClearColorOverride(std::optional<Color> color);
 
   // The main camera: the first active, enabled camera tagged "MainCamera", else the first
   // active, enabled camera; nullptr when there is none.

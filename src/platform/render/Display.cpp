@@ -119,7 +119,7 @@ void ToRgba(const std::vector<uint32_t>& argb, std::vector<uint8_t>& rgba) {
 void DrawWorld() {
   auto& s = render::S();
   Camera* cam = Camera::main();
-  Color bg = cam ? cam->backgroundColor : Color::black();
+  Color bg = cam ? cam->clearColor() : Color::black();
   if (s.cpu) {
     render::soft::BeginFrame(0xFF000000u | (uint32_t(render::ToByte(bg.r)) << 16) |
                              (uint32_t(render::ToByte(bg.g)) << 8) | render::ToByte(bg.b));
@@ -572,6 +572,42 @@ bool Display::OpenHeadless(int w, int h) {
   s.height = h;
   s.dpi = 1;
   return FinishOpen("headless");
+}
+
+bool Display::Resize(int w, int h) {
+  auto& s = render::S();
+  if (!s.open || !s.renderer) {
+    Log::Error("display: nothing is open to resize");
+    return false;
+  }
+  if (w < 16 || h < 16 || w > 16384 || h > 16384) {
+    Log::Error("display: cannot resize to " + std::to_string(w) + "x" + std::to_string(h));
+    return false;
+  }
+  if (!s.headless) {
+    SDL_SetWindowSize(s.window, w, h);
+    return true;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    Log::Error(std::string("display: cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
+               " offscreen frame: " + SDL_GetError());
+    if (surface) SDL_FreeSurface(surface);
+    return false;
+  }
+  FreeBlurTexture();
+  D().blurCache.clear();
+  render::soft::Unbind();
+  SDL_DestroyRenderer(s.renderer);  // its textures go with it
+  ++s.generation;
+  SDL_FreeSurface(s.surface);
+  s.surface = surface;
+  s.renderer = renderer;
+  render::soft::Bind(static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, w, h);
+  s.width = w;
+  s.height = h;
+  return true;
 }
 
 void Display::Close() {

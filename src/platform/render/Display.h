@@ -22,6 +22,10 @@ class Display {
   // when SDL cannot make a window or any renderer.
   static bool OpenWindow(int width = 450, int height = 800, const char* title = "Zorbly");
   static bool OpenHeadless(int width = 750, int height = 1334);
+  // A new screen size: the window asks for it (the size change arrives as a window event, as
+  // when the player drags the window's edge); headless, the offscreen frame is made anew at once.
+  // False (logged) when nothing is open or the size cannot be had.
+  static bool Resize(int width, int height);
   static void Close();
   static bool isOpen();
   static bool headless();

@@ -72,6 +72,10 @@ TEST(ScriptParse, RejectsBadLinesNamingThem) {
       {"press   ", "script:1: press needs a button name"},
       {"expect page", "script:1: expect page needs a page name"},
       {"WAIT 1", "script:1: unknown command 'WAIT'"},
+      {"resize 800", "script:1: resize takes 2 arguments"},
+      {"resize 800 x", "script:1: resize: W and H must be whole numbers of pixels from 16 to 8192"},
+      {"resize 8 600", "script:1: resize: W and H must be whole numbers of pixels from 16 to 8192"},
+      {"resize 800.5 600", "script:1: resize: W and H must be whole numbers"},
   };
   for (const auto& c : cases) {
     std::vector<ScriptCommand> cmds;

@@ -142,5 +142,53 @@ TEST_F(ShippedEnvironmentTest, WallsCoverTheScreenEdgesForEverySkin) {
   EXPECT_GE(k, 1);
 }
 
+// Every screen shape from a tall phone to a landscape monitor, reached by resizing the screen
+// under a running scene with the game's camera rule: no pixel of the view shows the camera's
+// magenta, where the course starts and far down it, for every skin.
+TEST_F(ShippedEnvironmentTest, TheBackdropCoversTheWholeViewAtEveryScreenShape) {
+  std::string withFollower = kScene;
+  const std::string camera = R"("backgroundColor": "#FF00FFFF"})";
+  withFollower.insert(withFollower.find(camera) + camera.size(), R"(, {"type": "CameraFollow2D", "pixelsToUnits": 79.8})");
+  std::vector<std::string> errors;
+  ASSERT_TRUE(LoadSceneText(*scene, withFollower, "backdrop.json", &errors)) << (errors.empty() ? "" : errors[0]);
+  auto* env = scene->FindObjectOfType<EnvironmentManager>();
+  Camera* cam = scene->FindObjectOfType<Camera>();
+  ASSERT_TRUE(env && cam);
+  auto bare = [] {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (!Display::ReadPixels(px, w, h)) return -1L;
+    long n = 0;
+    for (size_t i = 0; i + 3 < px.size(); i += 4) n += px[i] == 255 && px[i + 1] == 0 && px[i + 2] == 255;
+    return n;
+  };
+  struct Shape {
+    int w, h;
+  } shapes[] = {{1080, 2340}, {1536, 2048}, {1334, 750}, {1920, 1080}, {450, 800}};
+  for (EnvironmentSkin* skin : scene->FindObjectsOfType<EnvironmentSkin>(true)) {
+    PlayerSkin player;
+    player.environment = skin;
+    const std::string name = skin->gameObject->name;
+    for (const Shape& s : shapes) {
+      ASSERT_TRUE(Display::Resize(s.w, s.h));
+      cam->transform()->SetPosition(Vector3(0, 0, -10));
+      EventManager::Instance().SendChangeSkin(player);
+      Engine::Instance().Frame();
+      const std::string where = name + " at " + std::to_string(s.w) + "x" + std::to_string(s.h);
+      EXPECT_NEAR(cam->viewSize().y, s.h * 1.f / s.w < 1.7777778f ? 1334 / 79.8f : 750 / 79.8f * s.h / s.w, 0.02)
+          << where;
+      EXPECT_EQ(bare(), 0) << where;
+      Display::DetachFromEngine();
+      for (int y = 0; y > -60; --y) {
+        cam->transform()->SetPosition(Vector3(0, static_cast<float>(y), -10));
+        Engine::Instance().Frame();
+      }
+      Display::AttachToEngine();
+      Engine::Instance().Frame();
+      EXPECT_EQ(bare(), 0) << where << " with the camera 60 units down";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorbly

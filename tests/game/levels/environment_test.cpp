@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -283,6 +284,40 @@ TEST_F(EnvironmentTest, ParallaxTileFollowsItsShareOfTheCamera) {
   MoveCamera(-12);
   Frames(1);
   EXPECT_NEAR(tile->transform()->position().y, start.y - 6, 1e-4);
+}
+
+TEST_F(EnvironmentTest, ANewViewShapeMovesTheSideColumnsToItsEdgesAndWidensTheTiles) {
+  Wake();
+  EventManager::Instance().SendChangeSkin(player);
+  Frames(1);
+  // The test sprites are far narrower than any view: the tiles are always repeated.
+  SpriteRenderer* tile = env->BackgroundTiles[0]->renderer();
+  const float one = tile->sprite->worldSize().x;
+  Ref<PercentageMovement> fore = env->RightForeGroundWalls[1];
+  const float foreY = fore->transform()->position().y;
+  for (float aspect : {0.5f, 16.f / 9.f, 0.5f}) {
+    SCOPED_TRACE(aspect);
+    cam->aspectOverride = aspect;
+    Frames(1);
+    const float half = cam->viewSize().x / 2;
+    EXPECT_NEAR(env->leftXPosition, -half + 0.9f, 1e-4);
+    for (size_t i = 0; i < env->leftWalls.size(); ++i) {
+      EXPECT_NEAR(env->leftWalls[i]->transform()->position().x, -half + 0.9f, 1e-4);
+      EXPECT_NEAR(env->rightWalls[i]->transform()->position().x, half - 0.9f, 1e-4);
+    }
+    EXPECT_NEAR(fore->transform()->position().x, half - 0.9f, 1e-4);
+    EXPECT_NEAR(fore->transform()->position().y, foreY, 1e-4);
+    EXPECT_EQ(tile->drawMode, SpriteDrawMode::Tiled);
+    const long copies = std::lround(tile->size.x / one);
+    EXPECT_EQ(copies % 2, 1);  // the middle copy stays centred on the course
+    EXPECT_GE(tile->size.x, 2 * half + 1);
+    EXPECT_LT(tile->size.x, 2 * half + 1 + 2 * one);
+  }
+  // The parallax carries on from the moved place.
+  MoveCamera(-10);
+  Frames(1);
+  EXPECT_NEAR(fore->transform()->position().y, foreY - 5, 1e-4);
+  EXPECT_NEAR(fore->transform()->position().x, cam->viewSize().x / 2 - 0.9f, 1e-4);
 }
 
 TEST_F(EnvironmentTest, ResetPositionRebuildsOncePerPlay) {

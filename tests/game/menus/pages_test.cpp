@@ -15,7 +15,9 @@
 #include "platform/anim/Animation.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/time/Time.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
 #include "profile/UserData.h"
 
@@ -260,6 +262,57 @@ TEST_F(PagesTest, MainPageShowsBestScoreShareOnOddLaunchesAndReportsButtons) {
   EXPECT_EQ(Analytics().Records()[0].params[0].value, ParamValue(std::string("Levels")));
   Press("BackButton");
   EXPECT_EQ(Page(), MenuPages::MainPage);
+}
+
+// Screen rect of a page element, grown about its centre by `scale` (a badge's pop animation).
+Rect ScreenRect(GameObject* g, float scale = 1) {
+  auto* rt = g ? FastCast<RectTransform>(g->transform) : nullptr;
+  if (!rt) return {};
+  Rect r = rt->GetScreenRect();
+  const float cx = r.x + r.width / 2, cy = r.y + r.height / 2;
+  return {cx - r.width * scale / 2, cy - r.height * scale / 2, r.width * scale, r.height * scale};
+}
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+// The box the label's text takes inside its rect (centred labels only).
+Rect InkRect(GameObject* g) {
+  Text* t = g->GetComponent<Text>();
+  Rect r = ScreenRect(g);
+  const Vector2 ink = Renderer::MeasureText(t->text, t->fontSize, t->bold);
+  return {r.x + (r.width - ink.x) / 2, r.y + (r.height - ink.y) / 2, ink.x, ink.y};
+}
+
+TEST_F(PagesTest, MainPageLabelsFitAndItsButtonsKeepClearOfTheTitle) {
+  Prefs().SetInt("TotalLogin", 4);  // the fifth launch shows the share button
+  Prefs().SetInt("MaxScore", 9999999);
+  Launch();
+  ToMainPage();
+  ASSERT_TRUE(Shown("MainPage/Content/ShareButton"));
+  // The best score stays on one line inside its pill up to 9,999,999.
+  GameObject* best = Obj("MainPage/Content/BestScorePill/BestScore");
+  Text* label = best->GetComponent<Text>();
+  ASSERT_EQ(label->text, "Best Score: 9999999");
+  const float width = ScreenRect(best).width;
+  const Vector2 oneLine = Renderer::MeasureText(label->text, label->fontSize, label->bold);
+  EXPECT_LE(oneLine.x, width);
+  EXPECT_FLOAT_EQ(Renderer::MeasureText(label->text, label->fontSize, label->bold, width).y, oneLine.y);
+  EXPECT_LE(ScreenRect(Obj("MainPage/Content/BestScorePill")).width, 750 - 2 * 36);
+  // The buttons of the title's row stay off its line of letters (the two top corner buttons sit
+  // above it, in the room the capitals leave).
+  const Rect title = InkRect(Obj("MainPage/Content/Title"));
+  for (const char* button : {"ShareButton", "DebugButton"})
+    EXPECT_FALSE(Overlap(ScreenRect(Obj(std::string("MainPage/Content/") + button)), title)) << button;
+}
+
+TEST_F(PagesTest, NewBestAndThePerfectBadgesDoNotCoverEachOther) {
+  Launch();
+  // At the top of their pop animations (scale 1.18), for every perfect badge the mode may show.
+  const Rect newBest = ScreenRect(Obj("InGamePage/Content/BestBadge"), 1.18f);
+  ASSERT_GT(newBest.width, 0);
+  for (const char* perfect : {"NormalPerfect", "CohortPerfect", "FlappyPerfect"})
+    EXPECT_FALSE(Overlap(newBest, ScreenRect(Obj(std::string("InGamePage/Content/") + perfect), 1.18f))) << perfect;
+  EXPECT_FALSE(Overlap(newBest, ScreenRect(Obj("InGamePage/Content/NormalScore"))));
 }
 
 }  // namespace
