@@ -2,8 +2,8 @@
 # a main endless file that gives no course falls back to MainEndless, or stops the game with
 # exit 1 when that one is damaged too; a bad --level for the level test scene is exit 2; a
 # scene number out of range for its field does not load (exit 1).
-# Eleven short headless runs, each on a copy of assets/ with one file replaced; about 1.5 min
-# under the sanitizer build on two cores.
+# Eleven short headless runs, most on a copy of assets/ with a file replaced: 57 s here under
+# the sanitizer build beside other tests, about two minutes on two cores.
 . "$(dirname "$0")/lib/common.bash"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$SRC/tests/lsan.supp:print_suppressions=0}
 
