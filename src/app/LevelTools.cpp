@@ -6,15 +6,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <system_error>
 
 #include "app/App.h"
+#include "app/CommandLine.h"
 #include "levels/LevelLoader.h"
 #include "levels/authoring/LevelLoaderPreview.h"
 #include "levels/authoring/LevelReading.h"
 #include "levels/authoring/LevelSearch.h"
 #include "platform/io/Log.h"
+#include "platform/io/Random.h"
 #include "platform/io/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Display.h"
@@ -40,12 +44,14 @@ struct ToolOptions {
   bool bottomToTop = false;
   float scale = 40;  // pixels per world unit
   bool log = false;
+  std::optional<uint64_t> seed;  // preview: the endless opening's draw
 };
 
 int Usage(const std::string& why) {
   std::fprintf(stderr,
                "zorbly level: %s\n"
-               "usage: zorbly level preview NAME --out FILE.png [--bottom-to-top] [--scale PX_PER_UNIT] [--assets DIR]\n"
+               "usage: zorbly level preview NAME --out FILE.png [--bottom-to-top] [--scale PX_PER_UNIT] [--seed N]\n"
+               "                           [--assets DIR]\n"
                "       zorbly level search 3,12 [--assets DIR]\n"
                "       zorbly level check [--assets DIR]\n",
                why.c_str());
@@ -165,6 +171,15 @@ int Check(const ToolOptions&) {
         break;
     }
     (r.endless ? endless : plain) += 1;
+    // Plain files the game would read without complaint but start as a course with no layer.
+    const char* const kEmptyCourse = ": the level would load as an empty course";
+    if (!r.endless && !r.hasLayers) report(e.file, std::string("no \"Layers\" list") + kEmptyCourse);
+    else if (!r.endless && !r.layersIsList)
+      report(e.file, std::string("\"Layers\" is not a list of layer numbers") + kEmptyCourse);
+    else if (!r.endless && r.layers.empty()) report(e.file, std::string("\"Layers\" is empty") + kEmptyCourse);
+    else if (!r.endless && r.layers.front() <= 0)
+      report(e.file, "the first layer number is " + std::to_string(r.layers.front()) + ", which ends the course at once" +
+                         kEmptyCourse);
     for (const std::string& v : r.notNumbers) report(e.file, "entry " + v + " is not a layer number");
     std::vector<int> seen;
     for (int n : r.AllNumbers()) {
@@ -225,6 +240,9 @@ int Preview(const ToolOptions& o) {
 
   GameObject* prefab = TemplateListPrefab();
   if (!prefab) return 1;
+  // An endless level's opening is drawn when the file is read: the same seed, the same opening.
+  uint64_t seed = o.seed ? *o.seed : (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+  Random::Seed(seed);
   std::shared_ptr<LevelData> data;
   {
     ErrorLines errors;
@@ -285,7 +303,11 @@ int Preview(const ToolOptions& o) {
     return 1;
   }
   // Layer edges and numbers over the course, so the picture can be read against the file.
-  std::vector<std::pair<float, std::string>> marks;
+  struct Mark {
+    float edge, centre;  // world y of the layer's near edge and centre
+    std::string label;
+  };
+  std::vector<Mark> marks;
   {
     size_t k = 0;
     for (int number : data->layers) {
@@ -295,14 +317,21 @@ int Preview(const ToolOptions& o) {
       if (!l) continue;
       float c = l->transform()->position().y;
       float edge = c - loader->directionSetter * l->LayerSize * 0.5f;
-      marks.emplace_back(edge, "#" + std::to_string(k) + "  layer " + std::to_string(number));
+      marks.push_back({edge, c, "#" + std::to_string(k) + "  layer " + std::to_string(number)});
     }
   }
   int pass = Renderer::AddOverlayPass(0, [&] {
-    for (const auto& m : marks) {
-      Vector3 s = cam->WorldToScreenPoint(Vector3(0, m.first, 0));
+    for (const Mark& m : marks) {
+      Vector3 s = cam->WorldToScreenPoint(Vector3(0, m.edge, 0));
+      Vector3 centre = cam->WorldToScreenPoint(Vector3(0, m.centre, 0));
       Renderer::DrawSolidRect(Rect(0, s.y - 1, static_cast<float>(width), 2), Color(0.2f, 0.3f, 0.6f, 0.5f));
-      Renderer::DrawText(m.second, 14, true, Rect(4, s.y - 20, 220, 18), TextAnchor::MiddleLeft,
+      // On the layer's own side of its edge line: below it on a downward course, above it on
+      // an upward one (screen y is up).
+      Vector2 size = Renderer::MeasureText(m.label, 14, true);
+      float y = centre.y < s.y ? s.y - 21 : s.y + 3;
+      Rect box(2, y, std::min(size.x + 6, static_cast<float>(width) - 4), 18);
+      Renderer::DrawSolidRect(box, Color(1, 1, 1, 0.8f));  // readable over walls and sprites
+      Renderer::DrawText(m.label, 14, true, Rect(box.x + 3, box.y, box.width, box.height), TextAnchor::MiddleLeft,
                          Color(0.15f, 0.2f, 0.45f, 1));
     }
   });
@@ -315,8 +344,9 @@ int Preview(const ToolOptions& o) {
     std::fprintf(stderr, "zorbly level preview: cannot write %s\n", o.out.c_str());
     return 1;
   }
-  std::printf("level preview: %s, %d layers, %.2f units, %dx%d pixels (%.1f px per unit) -> %s\n", level.c_str(),
-              placed, static_cast<double>(hi - lo), width, height, static_cast<double>(ppu), o.out.c_str());
+  std::printf("level preview: %s, %d layers, %.2f units, %dx%d pixels (%.1f px per unit), seed %llu -> %s\n",
+              level.c_str(), placed, static_cast<double>(hi - lo), width, height, static_cast<double>(ppu),
+              static_cast<unsigned long long>(seed), o.out.c_str());
   return 0;
 }
 
@@ -341,6 +371,12 @@ int RunLevelTool(const std::vector<std::string>& args) {
       o.bottomToTop = true;
     } else if (a == "--log") {
       o.log = true;
+    } else if (a == "--seed") {
+      std::string v;
+      uint64_t seed = 0;
+      if (!value(v)) return Usage("--seed needs a number");
+      if (!ParseUint64(v, seed)) return Usage("--seed: expected a non-negative integer, got '" + v + "'");
+      o.seed = seed;
     } else if (a == "--scale") {
       std::string v;
       if (!value(v)) return Usage("--scale needs a number of pixels per unit");

@@ -6,8 +6,11 @@
 #include "core/EventManager.h"
 #include "core/PlayerSkin.h"
 #include "levels/LevelFile.h"
+#include "platform/io/Json.h"
 #include "platform/io/Log.h"
+#include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
+#include "platform/services/Automation.h"
 
 namespace zorbly {
 
@@ -23,6 +26,7 @@ LevelLoader::LevelLoader(const LevelLoader& o)
       target(o.target),
       currentSkin(o.currentSkin),
       parent(o.parent),
+      fallbackLevel(o.fallbackLevel),
       bottomPosition(0) {}
 
 void LevelLoader::Awake() {
@@ -32,9 +36,18 @@ void LevelLoader::Awake() {
     EventManager::Instance().onChangeSkin.Add(this, &LevelLoader::OnChangeSkin);
     subscribed_ = true;
   }
+  if (!dumpProvider_) {
+    // Summed over the loaders of the scene; a scene without one reports no "layers".
+    dumpProvider_ = Automation::AddDumpProvider([this](Json& out) {
+      const Json* before = Member(out, "layers");
+      out["layers"] = (before ? AsInt(*before) : 0) + LiveLayerCount();
+    });
+  }
 }
 
 void LevelLoader::OnDestroy() {
+  if (dumpProvider_) Automation::RemoveDumpProvider(dumpProvider_);
+  dumpProvider_ = 0;
   if (!subscribed_) return;
   EventManager::Instance().onChangeCharacter.Remove(this, &LevelLoader::OnChangeCharacter);
   EventManager::Instance().onChangeSkin.Remove(this, &LevelLoader::OnChangeSkin);
@@ -52,13 +65,62 @@ std::shared_ptr<LevelData> LevelLoader::GetLevelDataFromString(const std::string
   return ::zorbly::GetLevelDataFromString(level);
 }
 
-void LevelLoader::LoadLevel(const std::string& level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer,
-                            Transform* _parent) {
-  parent = _parent ? _parent : transform();
-  LoadLevel(GetLevelDataFromString(level), topToBottom, fromLevel, _deleteBehindPlayer);
+namespace {
+
+// The first error line the reader or the loader logs while it lives: why a level gave no course.
+class FirstError {
+ public:
+  FirstError()
+      : id_(Log::AddSink([this](bool isError, std::string_view line) {
+          if (isError && line_.empty()) line_ = std::string(line);
+        })) {}
+  ~FirstError() { Log::RemoveSink(id_); }
+  FirstError(const FirstError&) = delete;
+  FirstError& operator=(const FirstError&) = delete;
+  const std::string& line() const { return line_; }
+
+ private:
+  std::string line_;
+  int id_;
+};
+
+}  // namespace
+
+bool LevelLoader::TryLoadLevel(const std::string& level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer,
+                               std::string& why) {
+  FirstError first;
+  bool placed = LoadLevel(GetLevelDataFromString(level), topToBottom, fromLevel, _deleteBehindPlayer);
+  if (placed) return true;
+  if (!IsSafeLevelName(level)) why = "the name would leave the Levels folder";
+  else if (!first.line().empty()) why = first.line();
+  else if (currentLevel && currentLevel->layers.empty() && (!currentLevel->endlesLayers || currentLevel->endlesLayers->empty()))
+    why = "it holds no layer numbers";
+  else
+    why = "its first entries place no layer: 0 ends a course, and the templates are numbered 1 to " +
+          std::to_string(Layers.size());
+  return false;
 }
 
-void LevelLoader::LoadLevel(std::shared_ptr<LevelData> level, bool topToBottom, int fromLevel,
+bool LevelLoader::LoadLevel(const std::string& level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer,
+                            Transform* _parent) {
+  parent = _parent ? _parent : transform();
+  std::string why;
+  if (TryLoadLevel(level, topToBottom, fromLevel, _deleteBehindPlayer, why)) return true;
+  // An empty course would leave the ball falling for ever; a damaged or missing file is said
+  // on standard error, not only under --log.
+  std::string message = "level \"" + level + "\" gives no course (" + why + ")";
+  if (!fallbackLevel.empty() && fallbackLevel != level) {
+    Log::Alert(message + "; playing level \"" + fallbackLevel + "\" instead");
+    std::string fallbackWhy;
+    if (TryLoadLevel(fallbackLevel, topToBottom, 0, _deleteBehindPlayer, fallbackWhy)) return false;
+    message = "the fallback level \"" + fallbackLevel + "\" gives no course either (" + fallbackWhy + ")";
+  }
+  Log::Alert(message + "; there is no course to play and the game stops");
+  Engine::Instance().RequestQuit(1);
+  return false;
+}
+
+bool LevelLoader::LoadLevel(std::shared_ptr<LevelData> level, bool topToBottom, int fromLevel,
                             bool _deleteBehindPlayer) {
   layerCount = fromLevel;
   deleteBehindPlayer = _deleteBehindPlayer;
@@ -66,7 +128,7 @@ void LevelLoader::LoadLevel(std::shared_ptr<LevelData> level, bool topToBottom, 
   bottomPosition = 0;
   if (!currentLevel) {
     Log::Error("The current level is null");
-    return;
+    return false;
   }
   Clear();
   // A direction of 0 (or not a number) would stack every layer in one place and never let
@@ -80,6 +142,7 @@ void LevelLoader::LoadLevel(std::shared_ptr<LevelData> level, bool topToBottom, 
       ++layerCount;
     }
   }
+  return !instantiatedObjects.empty();
 }
 
 void LevelLoader::CreateLayer(int nextIndex) {
@@ -156,6 +219,13 @@ void LevelLoader::CheckLayersToInstantiate() {
   }
 }
 
+int LevelLoader::LiveLayerCount() const {
+  int n = 0;
+  for (const Ref<LayerPrefab>& l : instantiatedObjects)
+    if (l && !l->gameObject->destroyRequested()) ++n;
+  return n;
+}
+
 LayerPrefab* LevelLoader::GetNextLayerByThePlayer() const {
   if (!target) return nullptr;
   float y = target->position().y;
@@ -179,6 +249,7 @@ static const bool kLevelLoaderRegistered = RegisterComponent<LevelLoader>("Level
   f.Add("target", &LevelLoader::target);
   f.Add("currentSkin", &LevelLoader::currentSkin);
   f.Add("parent", &LevelLoader::parent);
+  f.Add("fallbackLevel", &LevelLoader::fallbackLevel);
 });
 
 }  // namespace zorbly

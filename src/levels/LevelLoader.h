@@ -31,6 +31,10 @@ class LevelLoader : public Component {
   Ref<Transform> target;
   Ref<EnvironmentSkin> currentSkin;
   Ref<Transform> parent;                 // the loader's own transform once awake
+  // Played instead when a level loaded by name gives no course (a missing or damaged file, or
+  // one whose first entries place nothing). Empty: none, and the game stops (exit code 1)
+  // rather than run on an empty course; the same when the fallback gives no course either.
+  std::string fallbackLevel;
 
   // ---- state ----
   std::shared_ptr<LevelData> currentLevel;
@@ -38,9 +42,16 @@ class LevelLoader : public Component {
   std::vector<Ref<LayerPrefab>> instantiatedObjects;  // live layers, oldest first
 
   // Reads "Levels/" + level and loads it; `_parent` null means the loader's own transform.
-  void LoadLevel(const std::string& level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer,
+  // A level that places no layer is reported on standard error whatever the log switch says,
+  // then `fallbackLevel` is loaded, or the game stops. True when the asked level placed a layer.
+  bool LoadLevel(const std::string& level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer,
                  Transform* _parent = nullptr);
-  void LoadLevel(std::shared_ptr<LevelData> level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer);
+  // Loads a parsed level; true when it placed at least one layer (no fallback here).
+  bool LoadLevel(std::shared_ptr<LevelData> level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer);
+  // Reads and loads a level by name without the fallback; on false `why` says what was wrong
+  // (the reader's or the loader's first message).
+  bool TryLoadLevel(const std::string& level, bool topToBottom, int fromLevel, bool _deleteBehindPlayer,
+                    std::string& why);
   static std::shared_ptr<LevelData> GetLevelDataFromString(const std::string& level);
   // Places one copy of template `nextIndex` at the far edge of the course.
   void CreateLayer(int nextIndex);
@@ -51,6 +62,8 @@ class LevelLoader : public Component {
   LayerPrefab* GetNextLayerByThePlayer() const;
   // One streaming step: at most one layer destroyed and one created.
   void CheckLayersToInstantiate();
+  // Live layers of the course (what dumps report as "layers").
+  int LiveLayerCount() const;
 
   void OnChangeCharacter(Transform* _object);
   void OnChangeSkin(const PlayerSkin& _skin);
@@ -62,6 +75,7 @@ class LevelLoader : public Component {
  private:
   void PruneDeadLayers();
   bool subscribed_ = false;
+  int dumpProvider_ = 0;
 };
 
 }  // namespace zorbly

@@ -3,6 +3,7 @@
 #include "core/EventManager.h"
 #include "levels/LevelLoader.h"
 #include "platform/io/Log.h"
+#include "platform/scene/Engine.h"
 #include "player/PlayerManager.h"
 
 namespace zorbly {
@@ -36,7 +37,17 @@ void LevelLoaderManager::Start() {
                                              false, 0, 0, 0, topToBottom);
   if (LevelLoader* loader = levelLoader.get()) {
     loader->Clear();
-    loader->LoadLevel(level, topToBottom, 0, true, nullptr);
+    loader->parent = loader->transform();
+    std::string why;
+    // The test scene lays out the level it was asked for or nothing: no fallback course.
+    if (!loader->TryLoadLevel(level, topToBottom, 0, true, why)) {
+      bool fromCommandLine = levelOverride.has_value();
+      Log::Alert(std::string(fromCommandLine ? "--level " : "level test scene: level ") + "\"" + level +
+                 "\" gives no course (" + why + ")");
+      // A bad --level is a usage error; a bad level in the scene's own data a runtime failure.
+      Engine::Instance().RequestQuit(fromCommandLine ? 2 : 1);
+      return;
+    }
   }
   PlayerManager* pm = playerManager.get();
   if (!pm) {

@@ -20,7 +20,19 @@ expect_err check_broken "Levels/too_high.txt: layer 9 is above the template coun
 expect_err check_broken "Levels/bad_endless.txt: invalid endless file"
 expect_err check_broken "Levels/garbage.txt: unreadable file"
 grep -q "3 problems" "$WORK/check_broken.out" || fail "check_broken: summary: $(cat "$WORK/check_broken.out")"
-if grep -q "plain_337" "$WORK/check_broken.err"; then fail "check_broken: a good file was reported"; fi
+# Plain files the game reads without complaint but that would start as an empty course.
+echo '{"Name":"as_text","Endless":false,"Layers":"1,2,3"}' >"$WORK/broken/Levels/as_text.txt"
+echo '{"Name":"no_layers","Endless":false}' >"$WORK/broken/Levels/no_layers.txt"
+echo '{"Name":"empty_list","Layers":[]}' >"$WORK/broken/Levels/empty_list.txt"
+echo '{"Name":"zero_first","Layers":[0,1,2]}' >"$WORK/broken/Levels/zero_first.txt"
+run check_empty level check --assets "$WORK/broken"
+expect_exit check_empty 1
+expect_err check_empty "Levels/as_text.txt: \"Layers\" is not a list of layer numbers: the level would load as an empty course"
+expect_err check_empty "Levels/no_layers.txt: no \"Layers\" list: the level would load as an empty course"
+expect_err check_empty "Levels/empty_list.txt: \"Layers\" is empty: the level would load as an empty course"
+expect_err check_empty "Levels/zero_first.txt: the first layer number is 0, which ends the course at once"
+grep -q "7 problems" "$WORK/check_empty.out" || fail "check_empty: summary: $(cat "$WORK/check_empty.out")"
+if grep -q "plain_337" "$WORK/check_empty.err"; then fail "check_empty: a good file was reported"; fi
 
 # ---- check: no template list is a failure, not a pass ----
 mkdir -p "$WORK/empty/Levels"
@@ -87,6 +99,45 @@ ok = ok and min(empty) > 200                                  # light backdrop
 print("hoop", hoop, "spike", spike, "empty", empty)
 sys.exit(0 if ok else 1)
 PY
+
+# ---- preview: the "#k" labels sit inside their own layer, whichever way the course grows ----
+run preview_up level preview basket_then_spike --bottom-to-top --out "$WORK/up.png" --assets "$FIX"
+expect_exit preview_up 0
+PYTHONPATH="$SRC/tests/e2e/lib" python3 - "$WORK/preview.png" "$WORK/up.png" <<'PY' || fail "preview: a layer label is outside its layer"
+import sys
+from png import read_png, pixel
+# Both courses: layers of 6 and 4 units from y = 0, a unit of margin, 40 px a unit, so the
+# near edges are 40 px (down: rows 40 and 280 from the top) or 40 px from the bottom (up:
+# rows 440 and 200). The label text is dark; the backdrop and the layers there are light.
+def dark_rows(image, lo, hi):
+    return [y for y in range(lo, hi) if any(max(pixel(image, x, y)) < 120 for x in range(4, 90))]
+problems = []
+for path, edges, inside in ((sys.argv[1], (40, 280), +1), (sys.argv[2], (440, 200), -1)):
+    image = read_png(path)
+    for edge in edges:
+        inner = dark_rows(image, *sorted((edge + inside * 3, edge + inside * 22)))
+        outer = dark_rows(image, *sorted((edge - inside * 3, edge - inside * 22)))
+        if not inner or outer:
+            problems.append(f"{path}: edge row {edge}: text rows inside {inner[:3]}, outside {outer[:3]}")
+print("\n".join(problems), file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
+
+# ---- preview: --seed picks the endless opening; the same seed draws the same one ----
+for seed in 1 2 3 4 5 6; do
+  run "seed$seed" level preview endless_a --seed "$seed" --out "$WORK/seed$seed.png" --assets "$FIX"
+  expect_exit "seed$seed" 0
+  grep -q "seed $seed ->" "$WORK/seed$seed.out" || fail "seed$seed: the seed is not in the summary: $(cat "$WORK/seed$seed.out")"
+done
+run seed1_again level preview endless_a --seed 1 --out "$WORK/seed1_again.png" --assets "$FIX"
+cmp -s "$WORK/seed1.png" "$WORK/seed1_again.png" || fail "preview --seed 1 twice gave different pictures"
+# endless_a opens with layer 1 or 2: six seeds that all drew the same opening would mean the
+# seed is not used (the chance of it otherwise is 1 in 32, and the draws are fixed per seed).
+distinct=$(cd "$WORK" && md5sum seed[1-6].png | cut -d' ' -f1 | sort -u | wc -l)
+[ "$distinct" -ge 2 ] || fail "preview: seeds 1 to 6 all drew the same opening"
+run seed_bad level preview endless_a --seed -3 --out "$WORK/seed_bad.png" --assets "$FIX"
+expect_exit seed_bad 2
+expect_err seed_bad "--seed"
 
 # ---- preview: refusals ----
 run preview_missing level preview no_such_level --out "$WORK/missing.png" --assets "$FIX"

@@ -74,7 +74,9 @@ RawLevel ParseRawLevel(const std::optional<std::string>& text) {
   const Json* endless = Member(root, "Endless");
   const Json* layers = Member(root, "Layers");
   r.endless = endless && AsBool(*endless);
+  r.hasLayers = layers != nullptr;
   if (!r.endless) {
+    r.layersIsList = layers && layers->is_array();
     if (layers) r.layers = Numbers(*layers, r.notNumbers);
     return r;
   }

@@ -21,6 +21,8 @@ struct RawLevel {
   Status status = Status::NoText;
   std::string name;
   bool endless = false;
+  bool hasLayers = false;          // the file has a "Layers" member
+  bool layersIsList = false;       // plain level: "Layers" is a JSON array
   std::vector<int> layers;         // plain level
   std::vector<LayerStruct> slots;  // endless level, the pool last
   // Entries of "Layers" that are not JSON numbers or numeric texts (read as 0 by the game).

@@ -57,24 +57,26 @@ std::shared_ptr<Sprite> DefaultDot() {
 }  // namespace
 
 bool FieldCodec<MinMax>::Read(const Json& j, MinMax& v, LoadContext& ctx) {
+  const Json* lo = nullptr;
+  const Json* hi = nullptr;
   if (j.is_number()) {
-    v = MinMax(j.get<float>());
-    return true;
+    lo = hi = &j;
+  } else if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
+    lo = &j[0];
+    hi = &j[1];
+  } else if (j.is_object() && j.size() == 2) {
+    lo = Member(j, "min");
+    hi = Member(j, "max");
+    if (!lo || !hi || !lo->is_number() || !hi->is_number()) lo = hi = nullptr;
   }
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) {
-    v = MinMax(j[0].get<float>(), j[1].get<float>());
-    return true;
+  if (!lo) {
+    ctx.Error("expected a number, [min, max] or {\"min\": a, \"max\": b}");
+    return false;
   }
-  if (j.is_object()) {
-    const Json* lo = Member(j, "min");
-    const Json* hi = Member(j, "max");
-    if (lo && hi && lo->is_number() && hi->is_number() && j.size() == 2) {
-      v = MinMax(lo->get<float>(), hi->get<float>());
-      return true;
-    }
-  }
-  ctx.Error("expected a number, [min, max] or {\"min\": a, \"max\": b}");
-  return false;
+  float a, b;
+  if (!ReadFloatNumber(*lo, a, ctx) || !ReadFloatNumber(*hi, b, ctx)) return false;
+  v = lo == hi ? MinMax(a) : MinMax(a, b);
+  return true;
 }
 
 ParticleSystem::ParticleSystem(const ParticleSystem& o)

@@ -1,6 +1,7 @@
 #include "platform/scene/AnimationCurve.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/io/Json.h"
 
@@ -64,14 +65,19 @@ bool FieldCodec<AnimationCurve>::Read(const Json& j, AnimationCurve& v, LoadCont
     const Json& k = j[i];
     Keyframe f;
     if (k.is_array() && k.size() == 2 && k[0].is_number() && k[1].is_number()) {
-      f.time = k[0].get<float>();
-      f.value = k[1].get<float>();
+      LoadContext::Scope s(ctx, std::to_string(i));
+      if (!ReadFloatNumber(k[0], f.time, ctx) || !ReadFloatNumber(k[1], f.value, ctx)) return false;
       pairs = true;
     } else if (k.is_object() && k.contains("t") && k.contains("v")) {
       f.time = AsFloat(k["t"]);
       f.value = AsFloat(k["v"]);
       f.inTangent = AsFloat(k.value("in", Json(0)));
       f.outTangent = AsFloat(k.value("out", Json(0)));
+      if (!std::isfinite(f.time) || !std::isfinite(f.value) || !std::isfinite(f.inTangent) || !std::isfinite(f.outTangent)) {
+        LoadContext::Scope s(ctx, std::to_string(i));
+        ctx.Error("a key's number is out of range for a float");
+        return false;
+      }
     } else {
       LoadContext::Scope s(ctx, std::to_string(i));
       ctx.Error("expected [t, v] or {\"t\", \"v\", \"in\", \"out\"}");

@@ -1,6 +1,7 @@
 #include "platform/scene/Reflection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -147,6 +148,140 @@ bool ReadNumber(const Json& j, double& out, LoadContext& ctx) {
   return false;
 }
 
+namespace {
+
+// 2^63 and 2^64 are exact doubles; every double below them converts to the integer type.
+constexpr double kTwo63 = 9223372036854775808.0;
+constexpr double kTwo64 = 18446744073709551616.0;
+
+// One JSON integer, as a sign and a magnitude, so no range is lost on the way.
+struct WholeNumber {
+  bool negative = false;
+  unsigned long long magnitude = 0;
+};
+
+std::string OutOfRange(const Json& j, const std::string& range) {
+  return "number " + jv::Dump(j) + " is out of range for this field" + (range.empty() ? "" : " (" + range + ")");
+}
+
+bool ToWholeNumber(const Json& j, WholeNumber& w, std::string& why) {
+  if (j.is_number_unsigned()) {
+    w = {false, j.get<unsigned long long>()};
+    return true;
+  }
+  if (j.is_number_integer()) {
+    long long v = j.get<long long>();
+    w.negative = v < 0;
+    // -(v + 1) + 1 avoids negating the smallest long long.
+    w.magnitude = v < 0 ? static_cast<unsigned long long>(-(v + 1)) + 1 : static_cast<unsigned long long>(v);
+    return true;
+  }
+  if (!j.is_number()) {
+    why = "expected a number";
+    return false;
+  }
+  double d = j.get<double>();
+  if (!std::isfinite(d) || d != std::trunc(d)) {
+    why = "expected an integer";
+    return false;
+  }
+  double m = std::fabs(d);
+  if (m >= kTwo64) {
+    why = OutOfRange(j, "");
+    return false;
+  }
+  w = {d < 0 && m > 0, static_cast<unsigned long long>(m)};
+  return true;
+}
+
+bool ToSigned(const Json& j, long long lo, long long hi, long long& out, std::string& why) {
+  WholeNumber w;
+  if (!ToWholeNumber(j, w, why)) return false;
+  // Magnitudes compared unsigned: lo and hi may be the extremes of long long.
+  unsigned long long loMag = lo < 0 ? static_cast<unsigned long long>(-(lo + 1)) + 1 : 0;
+  unsigned long long hiMag = hi > 0 ? static_cast<unsigned long long>(hi) : 0;
+  unsigned long long loPositive = lo > 0 ? static_cast<unsigned long long>(lo) : 0;
+  bool fits = w.negative ? lo < 0 && w.magnitude <= loMag : hi >= 0 && w.magnitude <= hiMag && w.magnitude >= loPositive;
+  if (!fits) {
+    why = OutOfRange(j, std::to_string(lo) + " to " + std::to_string(hi));
+    return false;
+  }
+  out = w.negative ? -static_cast<long long>(w.magnitude - 1) - 1 : static_cast<long long>(w.magnitude);
+  return true;
+}
+
+bool ToFinite(const Json& j, double maxMagnitude, double& out, std::string& why) {
+  if (!j.is_number()) {
+    why = "expected a number";
+    return false;
+  }
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > maxMagnitude) {
+    why = OutOfRange(j, "");
+    return false;
+  }
+  out = d;
+  return true;
+}
+
+}  // namespace
+
+bool ReadSignedNumber(const Json& j, long long lo, long long hi, long long& out, LoadContext& ctx) {
+  std::string why;
+  if (ToSigned(j, lo, hi, out, why)) return true;
+  ctx.Error(why);
+  return false;
+}
+
+bool ReadUnsignedNumber(const Json& j, unsigned long long hi, unsigned long long& out, LoadContext& ctx) {
+  WholeNumber w;
+  std::string why;
+  if (!ToWholeNumber(j, w, why)) {
+    ctx.Error(why);
+    return false;
+  }
+  if (w.negative || w.magnitude > hi) {
+    ctx.Error(OutOfRange(j, "0 to " + std::to_string(hi)));
+    return false;
+  }
+  out = w.magnitude;
+  return true;
+}
+
+bool ReadFiniteNumber(const Json& j, double maxMagnitude, double& out, LoadContext& ctx) {
+  std::string why;
+  if (ToFinite(j, maxMagnitude, out, why)) return true;
+  ctx.Error(why);
+  return false;
+}
+
+bool ReadFloatNumber(const Json& j, float& out, LoadContext& ctx) {
+  double d;
+  if (!ReadFiniteNumber(j, static_cast<double>(std::numeric_limits<float>::max()), d, ctx)) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+long long MethodArgToInteger(const MethodArg& a, long long lo, long long hi) {
+  long long v = 0;
+  if (const long long* i = std::get_if<long long>(&a)) {
+    v = *i;
+  } else if (const double* d = std::get_if<double>(&a)) {
+    if (std::isnan(*d)) v = 0;
+    else if (*d <= -kTwo63) v = std::numeric_limits<long long>::min();
+    else if (*d >= kTwo63) v = std::numeric_limits<long long>::max();
+    else v = static_cast<long long>(*d);
+  }
+  return std::clamp(v, lo, hi);
+}
+
+double MethodArgToNumber(const MethodArg& a, double maxMagnitude) {
+  double v = 0;
+  if (const double* d = std::get_if<double>(&a)) v = std::isnan(*d) ? 0 : *d;
+  else if (const long long* i = std::get_if<long long>(&a)) v = static_cast<double>(*i);
+  return std::clamp(v, -maxMagnitude, maxMagnitude);
+}
+
 bool FieldCodec<bool>::Read(const Json& j, bool& v, LoadContext& ctx) {
   if (jv::GetBool(j, v)) return true;
   ctx.Error("expected true or false");
@@ -170,7 +305,8 @@ bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, LoadContext
       ctx.Error(std::string("expected ") + what);
       return false;
     }
-    out[i] = j[i].get<float>();
+    LoadContext::Scope s(ctx, std::to_string(i));
+    if (!ReadFloatNumber(j[i], out[i], ctx)) return false;
   }
   return true;
 }
@@ -342,11 +478,16 @@ bool FieldCodec<ActionEvent>::Read(const Json& j, ActionEvent& v, LoadContext& c
       ok = false;
       continue;
     }
+    Json argNumber;  // kept to check against the method's parameter once it is known
     if (const Json* a = jv::Member(e, "arg")) {
       if (a->is_boolean()) b->arg = a->get<bool>();
+      else if (a->is_number_unsigned() && a->get<unsigned long long>() > static_cast<unsigned long long>(
+                                                                         std::numeric_limits<long long>::max()))
+        b->arg = a->get<double>();
       else if (a->is_number_integer()) b->arg = a->get<long long>();
       else if (a->is_number()) b->arg = a->get<double>();
       else if (a->is_string()) b->arg = a->get<std::string>();
+      if (a->is_number()) argNumber = *a;
     }
     for (auto it = e.begin(); it != e.end(); ++it)
       if (it.key() != "target" && it.key() != "method" && it.key() != "arg") {
@@ -360,12 +501,21 @@ bool FieldCodec<ActionEvent>::Read(const Json& j, ActionEvent& v, LoadContext& c
     LoadContext::Scope s3(ctx, "target");
     ok = ReadObjectRef(
              *target, ctx,
-             [b, comp](GameObject* g, LoadContext& c) -> bool {
+             [b, comp, argNumber](GameObject* g, LoadContext& c) -> bool {
                Component* t = PickComponent(g, comp);
                if (!t) return false;
                const MethodInfo* mi = t->type() && t->type()->reflected ? t->type()->reflected->FindMethod(b->method) : nullptr;
                if (!mi) {
                  c.errors.push_back("method " + b->method + " is not callable on " + (t->type() ? t->type()->name : "?"));
+                 return false;
+               }
+               std::string why;
+               long long i;
+               double d;
+               if (!argNumber.is_null() &&
+                   ((mi->argKind == 1 && !ToSigned(argNumber, mi->argMin, mi->argMax, i, why)) ||
+                    (mi->argKind == 2 && !ToFinite(argNumber, mi->argMaxMagnitude, d, why)))) {
+                 c.errors.push_back("arg: " + why);
                  return false;
                }
                b->target = t;

@@ -10,6 +10,7 @@
 // Base classes share their fields with a template helper that takes FieldList<Derived>&.
 // Records (plain structs inside lists) expose `template <class L> static void Reflect(L& f)`.
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <span>
@@ -115,7 +116,15 @@ struct MethodInfo {
   std::string name;
   int argKind = 0;  // 0 none, 1 int, 2 float, 3 bool, 4 text
   std::function<void(Component& target, const MethodArg& arg)> call;
+  // What the parameter holds: integers argMin..argMax (kind 1), magnitudes up to argMaxMagnitude (kind 2).
+  long long argMin = 0, argMax = 0;
+  double argMaxMagnitude = 0;
 };
+
+// A method argument converted to the parameter's type; values it cannot hold are clamped to
+// its range (scene data is refused at load; animation events and code may still pass them).
+long long MethodArgToInteger(const MethodArg& a, long long lo, long long hi);
+double MethodArgToNumber(const MethodArg& a, double maxMagnitude);
 
 struct Reflected {
   std::vector<FieldInfo> fields;
@@ -163,18 +172,21 @@ class FieldList {
       mi.argKind = 3;
       mi.call = [m](Component& c, const MethodArg& a) { (Cast(c).*m)(std::holds_alternative<bool>(a) && std::get<bool>(a)); };
     } else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
+      using I = typename std::conditional_t<std::is_enum_v<D>, std::underlying_type<D>, std::type_identity<D>>::type;
       mi.argKind = 1;
-      mi.call = [m](Component& c, const MethodArg& a) {
-        long long v = std::holds_alternative<long long>(a) ? std::get<long long>(a)
-                      : std::holds_alternative<double>(a) ? static_cast<long long>(std::get<double>(a)) : 0;
-        (Cast(c).*m)(static_cast<D>(v));
+      mi.argMin = static_cast<long long>(std::numeric_limits<I>::min());
+      mi.argMax = static_cast<unsigned long long>(std::numeric_limits<I>::max()) >
+                          static_cast<unsigned long long>(std::numeric_limits<long long>::max())
+                      ? std::numeric_limits<long long>::max()
+                      : static_cast<long long>(std::numeric_limits<I>::max());
+      mi.call = [m, lo = mi.argMin, hi = mi.argMax](Component& c, const MethodArg& a) {
+        (Cast(c).*m)(static_cast<D>(static_cast<I>(MethodArgToInteger(a, lo, hi))));
       };
     } else if constexpr (std::is_floating_point_v<D>) {
       mi.argKind = 2;
-      mi.call = [m](Component& c, const MethodArg& a) {
-        double v = std::holds_alternative<double>(a) ? std::get<double>(a)
-                   : std::holds_alternative<long long>(a) ? static_cast<double>(std::get<long long>(a)) : 0;
-        (Cast(c).*m)(static_cast<D>(v));
+      mi.argMaxMagnitude = static_cast<double>(std::numeric_limits<D>::max());
+      mi.call = [m, mag = mi.argMaxMagnitude](Component& c, const MethodArg& a) {
+        (Cast(c).*m)(static_cast<D>(MethodArgToNumber(a, mag)));
       };
     } else {
       static_assert(std::is_same_v<D, std::string>, "method arguments: none, integer, float, bool or text");
@@ -215,20 +227,32 @@ bool RegisterComponent(std::string name, void (*reflect)(FieldList<T>&) = nullpt
 // ---- codecs for value types ------------------------------------------------------------
 
 bool ReadNumber(const Json& j, double& out, LoadContext& ctx);
+// Scene numbers are checked against their field: a fraction for an integer, a value the field
+// cannot hold (3000000000 for an int, -1 for an unsigned, 1e72 for a float) is an error with
+// the file and path, never a silent wrap or an undefined conversion.
+bool ReadSignedNumber(const Json& j, long long lo, long long hi, long long& out, LoadContext& ctx);
+bool ReadUnsignedNumber(const Json& j, unsigned long long hi, unsigned long long& out, LoadContext& ctx);
+// A finite number whose magnitude is at most `maxMagnitude` (a float's largest, say).
+bool ReadFiniteNumber(const Json& j, double maxMagnitude, double& out, LoadContext& ctx);
+bool ReadFloatNumber(const Json& j, float& out, LoadContext& ctx);
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static constexpr bool kHasRefs = false;
   static bool Read(const Json& j, T& v, LoadContext& ctx) {
-    double d;
-    if (!ReadNumber(j, d, ctx)) return false;
-    if constexpr (std::is_integral_v<T>) {
-      if (d != static_cast<double>(static_cast<long long>(d))) {
-        ctx.Error("expected an integer");
-        return false;
-      }
+    if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+      long long x;
+      if (!ReadSignedNumber(j, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), x, ctx)) return false;
+      v = static_cast<T>(x);
+    } else if constexpr (std::is_integral_v<T>) {
+      unsigned long long x;
+      if (!ReadUnsignedNumber(j, std::numeric_limits<T>::max(), x, ctx)) return false;
+      v = static_cast<T>(x);
+    } else {
+      double d;
+      if (!ReadFiniteNumber(j, static_cast<double>(std::numeric_limits<T>::max()), d, ctx)) return false;
+      v = static_cast<T>(d);
     }
-    v = static_cast<T>(d);
     return true;
   }
 };
@@ -320,9 +344,15 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
       ctx.Error("unknown value \"" + s + "\"");
       return false;
     }
-    double d;
-    if (jv::GetNumber(j, d)) {
-      v = static_cast<E>(static_cast<int>(d));
+    if (jv::IsNumber(j)) {
+      // A value by number must be one the enumeration declares.
+      long long n;
+      if (!ReadSignedNumber(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n, ctx)) return false;
+      if (!EnumInfoOf(E{}).NameOf(static_cast<int>(n))[0]) {
+        ctx.Error(std::to_string(n) + " is not a value of this enumeration");
+        return false;
+      }
+      v = static_cast<E>(static_cast<int>(n));
       return true;
     }
     ctx.Error("expected an enumeration name");

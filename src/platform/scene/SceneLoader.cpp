@@ -1,5 +1,6 @@
 #include "platform/scene/SceneLoader.h"
 
+#include <limits>
 #include <map>
 #include <set>
 
@@ -112,12 +113,11 @@ bool ApplyObjectMembers(Scene& scene, GameObject* g, const Json& j, LoadContext&
         ok = false;
       }
     } else if (k == "layer") {
-      double d;
-      if (jv::GetNumber(*it, d)) g->layer = static_cast<int>(d);
-      else {
-        ctx.Error("expected a number");
+      long long n;
+      if (ReadSignedNumber(*it, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), n, ctx))
+        g->layer = static_cast<int>(n);
+      else
         ok = false;
-      }
     } else if (k == "active") {
       bool on;
       if (jv::GetBool(*it, on)) g->SetActive(on);

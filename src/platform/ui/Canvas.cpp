@@ -90,14 +90,17 @@ void Canvas::Awake() {
 
 void Canvas::OnEnable() {
   auto& v = Live();
-  if (std::find(v.begin(), v.end(), this) == v.end()) v.push_back(this);
+  // Compared as pointers: Ref<Canvas> == Canvas* is ambiguous under clang (the reversed
+  // C++20 candidate through Ref's converting constructor fits as well).
+  auto isThis = [this](const Ref<Canvas>& c) { return c.get() == this; };
+  if (std::find_if(v.begin(), v.end(), isThis) == v.end()) v.push_back(this);
   UI::EnsureInstalled();
   Refresh(UI::ScreenSize());
 }
 
 void Canvas::OnDisable() {
   auto& v = Live();
-  v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [this](const Ref<Canvas>& c) { return c.get() == this; }), v.end());
 }
 
 void Canvas::OnDestroy() { OnDisable(); }

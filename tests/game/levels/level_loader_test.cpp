@@ -8,6 +8,7 @@
 #include "core/EventManager.h"
 #include "core/PlayerSkin.h"
 #include "levels/LevelLoader.h"
+#include "platform/io/Json.h"
 #include "platform/io/LogCapture.h"
 #include "platform/io/Random.h"
 #include "platform/io/Resources.h"
@@ -15,6 +16,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneLoader.h"
+#include "platform/services/Automation.h"
 
 namespace zorbly {
 namespace {
@@ -180,29 +182,93 @@ TEST_F(LevelLoaderTest, EndlessWithAnEmptyPoolEndsAfterTheOpening) {
   EXPECT_EQ(loader->instantiatedObjects.back()->layerIndex, 1);
 }
 
+// Without a fallback level, a level that gives no course is said (an alert, on standard error
+// whatever the log switch says) and the game is asked to stop with exit code 1.
 TEST_F(LevelLoaderTest, FailedReadsClearOrKeepTheCourse) {
+  const std::string stops = "; there is no course to play and the game stops";
   loader->LoadLevel("plain_3_7_7_12", true, 0, true);
   Frames(1);
   {
     // Not an object: no level, the old course stays, streaming stops.
     LogCapture log;
-    loader->LoadLevel("top_array", true, 0, true);
-    EXPECT_EQ(log.errors, (std::vector<std::string>{"The level input is wrong!", "The current level is null"}));
+    EXPECT_FALSE(loader->LoadLevel("top_array", true, 0, true));
+    EXPECT_EQ(log.errors, (std::vector<std::string>{"The level input is wrong!", "The current level is null",
+                                                    "level \"top_array\" gives no course (The level input is wrong!)" + stops}));
+    EXPECT_TRUE(Engine::Instance().quitRequested());
+    EXPECT_EQ(Engine::Instance().exitCode(), 1);
     Frames(1);
     EXPECT_EQ(LiveLayersInScene(), 3u);
     EXPECT_FALSE(loader->currentLevel);
   }
-  for (const std::string name : {"no_such_level", "../prefabs/layers/small", "/etc/hosts"}) {
-    SCOPED_TRACE(name);
+  struct Case {
+    std::string name, why;
+  } cases[] = {
+      {"no_such_level", "The level is inexistent or the json is incorrect no_such_level"},
+      {"../prefabs/layers/small", "the name would leave the Levels folder"},
+      {"/etc/hosts", "the name would leave the Levels folder"},
+      {"zero_first", "its first entries place no layer: 0 ends a course, and the templates are numbered 1 to 12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     loader->LoadLevel("plain_3_7_7_12", true, 0, true);
     Frames(1);
     LogCapture log;
-    loader->LoadLevel(name, true, 0, true);
-    EXPECT_EQ(log.errors, std::vector<std::string>{"The level is inexistent or the json is incorrect " + name});
+    EXPECT_FALSE(loader->LoadLevel(c.name, true, 0, true));
+    ASSERT_FALSE(log.errors.empty());
+    EXPECT_EQ(log.errors.back(), "level \"" + c.name + "\" gives no course (" + c.why + ")" + stops);
+    if (c.name != "zero_first")
+      EXPECT_EQ(log.errors.front(), "The level is inexistent or the json is incorrect " + c.name);
     Frames(2);
     EXPECT_EQ(LiveLayersInScene(), 0u);
     EXPECT_TRUE(loader->instantiatedObjects.empty());
   }
+}
+
+TEST_F(LevelLoaderTest, ALevelWithoutACourseFallsBackOrStops) {
+  loader->fallbackLevel = "plain_3_7_7_12";
+  {
+    LogCapture log;
+    EXPECT_FALSE(loader->LoadLevel("broken", true, 0, true));
+    EXPECT_EQ(log.errors.back(),
+              "level \"broken\" gives no course (The level is inexistent or the json is incorrect broken); playing level "
+              "\"plain_3_7_7_12\" instead");
+    EXPECT_EQ(Indices(), (std::vector<int>{2, 6, 6}));
+    EXPECT_FALSE(Engine::Instance().quitRequested());
+    // The fallback course streams like any other.
+    ball->SetPosition(Vector3(0, -5, 0));
+    Frames(1);
+    EXPECT_EQ(Indices(), (std::vector<int>{2, 6, 6, 11}));
+  }
+  {
+    LogCapture log;
+    EXPECT_TRUE(loader->LoadLevel("zero_second", true, 0, true));  // one layer is a course
+    EXPECT_TRUE(log.errors.empty());
+  }
+  {
+    loader->fallbackLevel = "top_array";
+    LogCapture log;
+    EXPECT_FALSE(loader->LoadLevel("zero_first", true, 0, true));
+    EXPECT_EQ(log.errors.back(),
+              "the fallback level \"top_array\" gives no course either (The level input is wrong!); there is no course "
+              "to play and the game stops");
+    EXPECT_TRUE(Engine::Instance().quitRequested());
+    EXPECT_EQ(Engine::Instance().exitCode(), 1);
+  }
+}
+
+TEST_F(LevelLoaderTest, DumpsCountTheLiveLayers) {
+  Json out = Json::object();
+  Automation::FillDump(out);
+  EXPECT_EQ(out.value("layers", -1), 0);
+  loader->LoadLevel("plain_3_7_7_12", true, 0, true);
+  out = Json::object();
+  Automation::FillDump(out);
+  EXPECT_EQ(out.value("layers", -1), 3);
+  // A layer destroyed by someone else no longer counts, even before the end of the frame.
+  scene->Destroy(loader->instantiatedObjects.front()->gameObject);
+  out = Json::object();
+  Automation::FillDump(out);
+  EXPECT_EQ(out.value("layers", -1), 2);
 }
 
 TEST_F(LevelLoaderTest, SkinChangeReskinsOnlyNewLayers) {

@@ -1,5 +1,6 @@
 // Scene data: reflected fields, references, prefabs and the errors that name file and path.
 #include "platform/io/LogCapture.h"
+#include "platform/scene/AnimationCurve.h"
 #include "platform/scene/SceneLoader.h"
 #include "test_support.h"
 
@@ -34,6 +35,10 @@ class Widget : public Component {
   Ref<GameObject> target;
   Ref<Widget> peer;
   Ref<GameObject> spawn;  // a prefab original
+  unsigned limit = 0;
+  unsigned char small = 0;
+  long long big = 0;
+  AnimationCurve curve;
   int pressed = -1;
   bool awakeSawTarget = false;
   void Awake() override { awakeSawTarget = static_cast<bool>(target) || !target; }
@@ -53,6 +58,10 @@ const bool kRegistered = RegisterComponent<Widget>("Widget", [](FieldList<Widget
   f.Add("target", &Widget::target);
   f.Add("peer", &Widget::peer);
   f.Add("spawn", &Widget::spawn);
+  f.Add("limit", &Widget::limit);
+  f.Add("small", &Widget::small);
+  f.Add("big", &Widget::big);
+  f.Add("curve", &Widget::curve);
   f.Method("Press", &Widget::Press);
 });
 
@@ -133,6 +142,87 @@ TEST_F(LoaderTest, ErrorsNameTheFileAndTheJsonPathAndKeepNothing) {
     EXPECT_TRUE(capture.Contains(c.expected)) << c.expected;
     EXPECT_EQ(scene->Find("/X"), nullptr) << c.text;
   }
+}
+
+// Numbers that do not fit their field are refused with the file and path, never converted
+// (3000000000 into an int, -1 into an unsigned and 1e72 into a float are undefined in C++).
+TEST_F(LoaderTest, NumbersOutOfRangeForTheirFieldAreRefused) {
+  struct Case {
+    const char* member;  // inside the Widget component, or the object for "layer"
+    const char* expected;
+  } refused[] = {
+      {R"("count": 3000000000)", "/components/0/count: number 3000000000 is out of range for this field (-2147483648 to 2147483647)"},
+      {R"("count": -2147483649)", "/components/0/count: number -2147483649 is out of range"},
+      {R"("count": 1e72)", "/components/0/count: number 1e+72 is out of range"},
+      {R"("count": 18446744073709551615)", "/components/0/count: number 18446744073709551615 is out of range"},
+      {R"("limit": -1)", "/components/0/limit: number -1 is out of range for this field (0 to 4294967295)"},
+      {R"("small": 256)", "/components/0/small: number 256 is out of range for this field (0 to 255)"},
+      {R"("big": 1e19)", "/components/0/big: number 1e+19 is out of range"},
+      {R"("speed": 1e72)", "/components/0/speed: number 1e+72 is out of range"},
+      {R"("speed": -3.5e38)", "/components/0/speed: number -3.5e+38 is out of range"},
+      {R"("mood": 99)", "/components/0/mood: 99 is not a value of this enumeration"},
+      {R"("mood": 1e72)", "/components/0/mood: number 1e+72 is out of range"},
+      {R"("mood": 2.5)", "/components/0/mood: expected an integer"},
+      {R"("offset": [1, 1e72])", "/components/0/offset/1: number 1e+72 is out of range"},
+      {R"("tint": [1, 1, 1e40])", "/components/0/tint/2: number 1e+40 is out of range"},
+      {R"("numbers": [1, 3000000000])", "/components/0/numbers/1: number 3000000000 is out of range"},
+      {R"("curve": [[0, 0], [1e72, 1]])", "/components/0/curve/1: number 1e+72 is out of range"},
+      {R"("curve": [{"t": 0, "v": 1e72}])", "/components/0/curve/0: a key's number is out of range"},
+  };
+  for (const Case& c : refused) {
+    std::string text = std::string(R"({"name": "X", "components": [{"type": "Widget", )") + c.member + "}]}";
+    LogCapture capture;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(LoadSceneText(*scene, text, "range.json", &errors)) << c.member;
+    ASSERT_FALSE(errors.empty()) << c.member;
+    EXPECT_EQ(errors[0].rfind(std::string("range.json: ") + c.expected, 0), 0u) << "got: " << errors[0];
+    EXPECT_EQ(scene->Find("/X"), nullptr) << c.member;
+  }
+  {
+    LogCapture capture;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(LoadSceneText(*scene, R"({"name": "X", "layer": 1e72})", "range.json", &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("range.json: /layer: number 1e+72 is out of range", 0), 0u) << errors[0];
+    errors.clear();
+    EXPECT_FALSE(LoadSceneText(*scene, R"([{"name": "Page", "components": [{"type": "Widget"}]},
+      {"name": "Btn", "components": [{"type": "Clicker", "onClick": [{"target": {"ref": "/Page", "component": "Widget"},
+       "method": "Press", "arg": 3000000000}]}]}])", "range.json", &errors));
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0].rfind("range.json: /1/components/0/onClick/0/target: arg: number 3000000000 is out of range", 0), 0u)
+        << errors[0];
+  }
+
+  // The extremes themselves fit, and whole numbers written with a fraction part are integers.
+  ASSERT_TRUE(LoadSceneText(*scene, R"([{"name": "Lo", "layer": -2147483648, "components": [{"type": "Widget",
+      "count": -2147483648, "limit": 0, "small": 255, "big": -9223372036854775808, "speed": 3.4e38, "mood": 5}]},
+    {"name": "Hi", "components": [{"type": "Widget", "count": 2147483647, "limit": 4294967295, "big": 9223372036854775807,
+      "small": 7.0}]}])", "fits.json"));
+  auto* lo = scene->Find("/Lo")->GetComponent<Widget>();
+  auto* hi = scene->Find("/Hi")->GetComponent<Widget>();
+  EXPECT_EQ(scene->Find("/Lo")->layer, std::numeric_limits<int>::min());
+  EXPECT_EQ(lo->count, std::numeric_limits<int>::min());
+  EXPECT_EQ(lo->small, 255);
+  EXPECT_EQ(lo->big, std::numeric_limits<long long>::min());
+  EXPECT_FLOAT_EQ(lo->speed, 3.4e38f);
+  EXPECT_EQ(lo->mood, Mood::Busy);
+  EXPECT_EQ(hi->count, std::numeric_limits<int>::max());
+  EXPECT_EQ(hi->limit, 4294967295u);
+  EXPECT_EQ(hi->big, std::numeric_limits<long long>::max());
+  EXPECT_EQ(hi->small, 7);
+}
+
+// Arguments that reach a method at run time from elsewhere (animation events) are clamped to
+// the parameter's range rather than converted out of it.
+TEST(MethodArgTest, ConversionsClampToTheParameter) {
+  EXPECT_EQ(MethodArgToInteger(MethodArg(1e72), -2147483648LL, 2147483647LL), 2147483647LL);
+  EXPECT_EQ(MethodArgToInteger(MethodArg(-1e300), -5, 5), -5);
+  EXPECT_EQ(MethodArgToInteger(MethodArg(std::nan("")), -5, 5), 0);
+  EXPECT_EQ(MethodArgToInteger(MethodArg(3.9), -5, 5), 3);
+  EXPECT_EQ(MethodArgToInteger(MethodArg(9LL), -5, 5), 5);
+  EXPECT_EQ(MethodArgToInteger(MethodArg(std::string("x")), -5, 5), 0);
+  EXPECT_DOUBLE_EQ(MethodArgToNumber(MethodArg(1e72), 3.4e38), 3.4e38);
+  EXPECT_DOUBLE_EQ(MethodArgToNumber(MethodArg(-7LL), 3.4e38), -7);
 }
 
 TEST_F(LoaderTest, PrefabCopiesRemapInnerReferencesAndApplyOverrides) {
