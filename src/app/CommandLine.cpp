@@ -79,7 +79,7 @@ bool ParseUint64(const std::string& text, uint64_t& out) {
 std::string UsageText() {
   return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
          "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
-         "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE]\n"
+         "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE] [--fixed-frames]\n"
          "       zorbly level preview NAME --out FILE.png\n"
          "       zorbly level search 3,12\n"
          "       zorbly level check\n"
@@ -101,6 +101,7 @@ std::string UsageText() {
          "  --scene NAME         start with assets/scenes/NAME.json (default main)\n"
          "  --level NAME         the level the level test scene lays out (Levels/NAME)\n"
          "  --player-type TYPE   the player type of the level test run (Default01 ... FlappyPlayer)\n"
+         "  --fixed-frames       a window's frames take 1/60 s each, as headless (repeatable runs)\n"
          "\n"
          "Exit codes: 0 success, 1 runtime failure, 2 usage or script error.\n"
          "See docs/automation.md for the script commands.\n";
@@ -150,8 +151,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       cl.action = CommandLine::Action::Version;
       return cl;
-    } else if (arg == "--headless" || arg == "--log" || arg == "--autoplay") {
+    } else if (arg == "--headless" || arg == "--log" || arg == "--autoplay" || arg == "--fixed-frames") {
       if (!flag()) return fail(arg + " takes no value");
+      if (arg == "--fixed-frames") o.fixedFrames = true;
       if (arg == "--headless") o.headless = true;
       if (arg == "--log") o.log = true;
       if (arg == "--autoplay") o.autoplay = true;

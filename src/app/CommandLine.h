@@ -23,6 +23,9 @@ struct AppOptions {
   // The level test scene's course and player type (--level, --player-type); "" = the scene's.
   std::string level;
   std::string playerType;
+  // Windowed runs on the headless clock (1/60 s a frame, no pacing), so a seeded window run
+  // repeats a headless one frame for frame; headless runs always are.
+  bool fixedFrames = false;
 };
 
 struct CommandLine {
