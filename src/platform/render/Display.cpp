@@ -586,6 +586,8 @@ bool Display::OpenWindow(int w, int h, const char* title) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The click that focuses the window acts: SDL drops a click that comes with the focus unless told.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Alert(std::string("display: cannot start the video system: ") + SDL_GetError());
     return false;
@@ -835,6 +837,8 @@ void Display::PumpEvents() {
             d.spaceDown = true;
             Input::PointerDown(0, {s.width * 0.5f, s.height * 0.5f});
           }
+        } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+          if (!e.key.repeat) Input::PressBack();
         } else if (d.textHandler && e.key.keysym.sym == SDLK_BACKSPACE) {
           d.textHandler("", kTextKeyBackspace);
         } else if (d.textHandler && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
