@@ -4,8 +4,8 @@
 # card and the showcase scene. The window's pictures are read back from the renderer after the
 # frame was copied to it, and the pause card once more from the X server itself (xwd), which is
 # what a player sees.
-# Bounded: 9 pairs of runs of at most 12 s of frames; about 2 minutes under the sanitizer build
-# on 2 cores.
+# Bounded: 7 pairs of runs of at most 12 s of frames and one held window; 80-95 s under the
+# sanitizer build on a busy 15-core machine, expect 3-4 minutes on 2 cores.
 . "$(dirname "$0")/lib/common.bash"
 
 for tool in Xvfb xwd; do

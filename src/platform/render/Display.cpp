@@ -39,6 +39,7 @@ struct DisplayState {
   // streaming texture and stretched over the whole output by the renderer.
   SDL_Texture* frameTexture = nullptr;
   int frameW = 0, frameH = 0;
+  int refusedW = 0, refusedH = 0;  // a size the frame target could not be made at (not retried)
   // Time spent presenting window frames (upload, copy, present), reported when the window closes.
   double presentSeconds = 0, presentMax = 0;
   long long presents = 0;
@@ -107,19 +108,22 @@ bool EnsureFrameTarget() {
   auto& d = D();
   if (s.headless || !s.renderer) return false;
   if (d.frameTexture && s.surface && d.frameW == s.width && d.frameH == s.height) return true;
+  if (d.refusedW == s.width && d.refusedH == s.height) return false;
   FreeFrameTarget();
   s.surface = SDL_CreateRGBSurfaceWithFormat(0, s.width, s.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s.surface) {
-    Log::Alert(std::string("display: cannot make the frame buffer: ") + SDL_GetError());
-    return false;
-  }
-  d.frameTexture =
-      SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
+  if (s.surface)
+    d.frameTexture =
+        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
   if (!d.frameTexture) {
-    Log::Alert(std::string("display: cannot make the frame texture: ") + SDL_GetError());
+    Log::Alert("display: cannot make the " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+               " frame buffer and texture (" + SDL_GetError() +
+               "); the window draws through the renderer, which may differ from screenshots");
     FreeFrameTarget();
+    d.refusedW = s.width;
+    d.refusedH = s.height;
     return false;
   }
+  d.refusedW = d.refusedH = 0;
   SDL_SetTextureBlendMode(d.frameTexture, SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(d.frameTexture, SDL_ScaleModeNearest);  // 1:1 anyway
   render::soft::Bind(static_cast<uint32_t*>(s.surface->pixels), s.surface->pitch / 4, s.width, s.height);
@@ -619,7 +623,6 @@ bool Display::OpenWindow(int w, int h, const char* title) {
   // Frames are drawn by render::soft, as headless, and presented through a streaming texture.
   // Should that texture be refused, the renderer draws them itself (logged; a lesser picture).
   s.cpu = EnsureFrameTarget();
-  if (!s.cpu) Log::Alert("display: the window draws through the renderer, which may differ from screenshots");
   return FinishOpen("window");
 }
 
@@ -668,6 +671,7 @@ void Display::Close() {
   d.presentSeconds = d.presentMax = 0;
   d.presents = 0;
   FreeFrameTarget();
+  d.refusedW = d.refusedH = 0;
   render::soft::Unbind();
   s.cpu = false;
   D().blurCache.clear();
