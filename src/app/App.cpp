@@ -267,10 +267,11 @@ int StartApp(int argc, char** argv) {
   // Values whose save failed (another process holding the file, a full disk) are retried.
   engine.AddHook(EnginePhase::AfterFrame, [] { Prefs().RetryUnsaved(Time::realtimeSinceStartup); });
   InstallQuitSignals();
-  engine.SetClockMode(o.headless ? Engine::ClockMode::Fixed : Engine::ClockMode::Wall);
+  const bool fixed = o.headless || o.fixedFrames;
+  engine.SetClockMode(fixed ? Engine::ClockMode::Fixed : Engine::ClockMode::Wall);
   // Headless runs count frames so they repeat; seeded ones also start on a fixed date.
-  DeviceClock::Start(o.seed && o.headless ? DeviceClock::kFixedEpoch : DeviceClock::WallNow(),
-                     o.headless ? DeviceClock::Mode::Frames : DeviceClock::Mode::Wall);
+  DeviceClock::Start(o.seed && fixed ? DeviceClock::kFixedEpoch : DeviceClock::WallNow(),
+                     fixed ? DeviceClock::Mode::Frames : DeviceClock::Mode::Wall);
 
   std::string why;
   if (!Backends::OpenDisplay(o.headless, r.options.width, r.options.height, why)) {

@@ -81,8 +81,8 @@ std::string UsageText() {
   return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
          "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
          "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE]\n"
-         "              [--clear-color RRGGBB]\n"
-         "       zorbly level preview NAME --out FILE.png\n"
+         "              [--clear-color RRGGBB] [--fixed-frames]\n"
+         "       zorbly level preview NAME --out FILE.png [--seed N]\n"
          "       zorbly level search 3,12\n"
          "       zorbly level check\n"
          "       zorbly --help | --version\n"
@@ -104,6 +104,7 @@ std::string UsageText() {
          "  --level NAME         the level the level test scene lays out (Levels/NAME)\n"
          "  --player-type TYPE   the player type of the level test run (Default01 ... FlappyPlayer)\n"
          "  --clear-color RRGGBB clear every frame to this colour, to see what the scene leaves bare\n"
+         "  --fixed-frames       a window's frames take 1/60 s each, as headless (repeatable runs)\n"
          "\n"
          "Exit codes: 0 success, 1 runtime failure, 2 usage or script error.\n"
          "See docs/automation.md for the script commands.\n";
@@ -153,8 +154,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       cl.action = CommandLine::Action::Version;
       return cl;
-    } else if (arg == "--headless" || arg == "--log" || arg == "--autoplay") {
+    } else if (arg == "--headless" || arg == "--log" || arg == "--autoplay" || arg == "--fixed-frames") {
       if (!flag()) return fail(arg + " takes no value");
+      if (arg == "--fixed-frames") o.fixedFrames = true;
       if (arg == "--headless") o.headless = true;
       if (arg == "--log") o.log = true;
       if (arg == "--autoplay") o.autoplay = true;

@@ -26,6 +26,10 @@ struct AppOptions {
   // Every camera clears to this colour ("#RRGGBB"), "" = the scene's own: a colour nothing
   // else draws shows which parts of the view the scene leaves uncovered.
   std::string clearColor;
+
+  // Windowed runs on the headless clock (1/60 s a frame, no pacing), so a seeded window run
+  // repeats a headless one frame for frame; headless runs always are.
+  bool fixedFrames = false;
 };
 
 struct CommandLine {

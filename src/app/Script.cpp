@@ -130,8 +130,12 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
     } else if (name == "tap" || name == "down") {
       c.op = name == "tap" ? ScriptOp::Tap : ScriptOp::Down;
       if (!point()) return false;
-    } else if (name == "up" || name == "pause" || name == "resume" || name == "quit") {
-      c.op = name == "up" ? ScriptOp::Up : name == "pause" ? ScriptOp::Pause : name == "resume" ? ScriptOp::Resume : ScriptOp::Quit;
+    } else if (name == "up" || name == "back" || name == "pause" || name == "resume" || name == "quit") {
+      c.op = name == "up"       ? ScriptOp::Up
+             : name == "back"   ? ScriptOp::Back
+             : name == "pause"  ? ScriptOp::Pause
+             : name == "resume" ? ScriptOp::Resume
+                                : ScriptOp::Quit;
       if (!count(0, "")) return false;
     } else if (name == "press") {
       c.op = ScriptOp::Press;
@@ -262,6 +266,11 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
       frames = 2;
       return Next::Frames;
     }
+    case ScriptOp::Back:
+      // The back key as Escape gives it: seen by the game in the next frame's input phase.
+      Input::PressBack();
+      frames = 1;
+      return Next::Frames;
     case ScriptOp::Pause:
     case ScriptOp::Resume:
       Engine::Instance().QueueApplicationPause(c.op == ScriptOp::Pause);

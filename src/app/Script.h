@@ -8,7 +8,7 @@
 
 namespace zorbly {
 
-enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, Resize, Quit };
+enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, Resize, Quit };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;

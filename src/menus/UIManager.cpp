@@ -3,10 +3,12 @@
 #include "core/GameManager.h"
 #include "core/Saturating.h"
 #include "platform/io/Json.h"
+#include "platform/input/Input.h"
 #include "platform/io/Log.h"
 #include "platform/render/ScreenEffects.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Automation.h"
+#include "platform/ui/Selectable.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -50,6 +52,25 @@ void UIManager::Awake() {
     for (const auto& n : OpenPopupNames()) names.push_back(n);
     out["popups"] = std::move(names);
   });
+}
+
+void UIManager::Update() {
+  if (Input::GetBackDown()) HandleBack();
+}
+
+bool UIManager::HandleBack() {
+  // The names pages give their back buttons in scene data, most specific first.
+  static const char* const kBackButtons[] = {"ResumeButton", "PauseButton", "BackButton"};
+  AbstractMenuPage* page = currentPage.get();
+  if (!page || page->inAnimation || !OpenPopupNames().empty()) return false;
+  const std::vector<Button*> buttons = page->GetComponentsInChildren<Button>();
+  for (const char* name : kBackButtons)
+    for (Button* b : buttons)
+      if (b->gameObject->name == name && b->isActiveAndEnabled() && b->IsInteractable()) {
+        b->Press();
+        return true;
+      }
+  return false;
 }
 
 void UIManager::OnDestroy() {

@@ -76,7 +76,14 @@ class UIManager : public Component {
   std::vector<std::string> OpenPopupNames() const;
   std::string CurrentPageName() const;
 
+  // The platform's back action (Escape): presses the current page's back button, the first
+  // active, interactable button under the page named ResumeButton, PauseButton or BackButton
+  // (in that order: on a run it resumes from the pause card, else pauses). Nothing while a
+  // popup is open or the page is animating. True when a button was pressed.
+  bool HandleBack();
+
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:

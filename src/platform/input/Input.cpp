@@ -15,6 +15,7 @@ std::vector<Pending> gQueue;
 std::vector<Touch> gTouches;
 std::vector<int> gBeganThisFrame;
 Vector2 gLastPos;
+bool gBackPending = false, gBackDown = false;
 }  // namespace
 
 bool Input::multiTouchEnabled = true;
@@ -44,7 +45,12 @@ void Input::CancelAll() {
   for (auto& t : gTouches) gQueue.push_back({Ev::Cancel, t.fingerId, t.position});
 }
 
+void Input::PressBack() { gBackPending = true; }
+bool Input::GetBackDown() { return gBackDown; }
+
 void Input::BeginFrame() {
+  gBackDown = gBackPending;
+  gBackPending = false;
   // Touches that ended last frame are gone; the rest start the frame stationary.
   gTouches.erase(std::remove_if(gTouches.begin(), gTouches.end(),
                                 [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
@@ -101,6 +107,7 @@ void Input::Reset() {
   gQueue.clear();
   gTouches.clear();
   gBeganThisFrame.clear();
+  gBackPending = gBackDown = false;
   multiTouchEnabled = true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The touch view of input. Pointer changes are fed in by the window backend (mouse button 0
 // as touch 0, finger events as real touches, the space key as a tap) and by automation, and
-// become this frame's touches in the input phase of the frame.
+// become this frame's touches in the input phase of the frame. The platform's back action
+// (Escape on a keyboard, the back key where a device has one, the script's `back`) is a key
+// state of its own.
 #include <vector>
 
 #include "platform/scene/Math.h"
@@ -34,6 +36,11 @@ class Input {
   static void PointerMove(int id, Vector2 pos);
   static void PointerUp(int id, Vector2 pos);
   static void CancelAll();
+
+  // Back: fed by the backend, seen by the game as GetBackDown() during the one frame after.
+  // Presses fed between two frames count once.
+  static void PressBack();
+  static bool GetBackDown();
 
   // Called once per frame in the input phase: turns the fed changes into touches.
   static void BeginFrame();

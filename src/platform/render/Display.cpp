@@ -5,7 +5,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "platform/input/Input.h"
@@ -33,7 +35,15 @@ struct DisplayState {
   bool videoInit = false;
   SDL_Texture* blurTexture = nullptr;
   int blurW = 0, blurH = 0;
-  std::vector<uint8_t> capture;  // window screenshots: the frame read back before present
+  // The window shows the frame render::soft drew into `render::S().surface`, copied into this
+  // streaming texture and stretched over the whole output by the renderer.
+  SDL_Texture* frameTexture = nullptr;
+  int frameW = 0, frameH = 0;
+  int refusedW = 0, refusedH = 0;  // a size the frame target could not be made at (not retried)
+  // Time spent presenting window frames (upload, copy, present), reported when the window closes.
+  double presentSeconds = 0, presentMax = 0;
+  long long presents = 0;
+  std::vector<uint8_t> capture;  // window screenshots: what the renderer put out, read back before present
   // Headless blur: the last blurred frame and the hash of what had been drawn before it, so a
   // frame that draws the same (a paused game behind a popup) copies it instead of blurring again.
   std::vector<uint32_t> blurCache;
@@ -78,6 +88,49 @@ void RefreshSize() {
     s.height = h;
   }
   s.dpi = ww > 0 ? static_cast<float>(s.width) / ww : 1.f;
+}
+
+void FreeFrameTarget() {
+  auto& s = render::S();
+  auto& d = D();
+  if (d.frameTexture && s.renderer) SDL_DestroyTexture(d.frameTexture);
+  d.frameTexture = nullptr;
+  d.frameW = d.frameH = 0;
+  render::soft::Unbind();
+  if (s.surface) SDL_FreeSurface(s.surface);
+  s.surface = nullptr;
+}
+
+// Window: the frame buffer and its streaming texture at the output's size (the drawable, which
+// is larger than the window on high-DPI screens), made again whenever that size changes.
+bool EnsureFrameTarget() {
+  auto& s = render::S();
+  auto& d = D();
+  if (s.headless || !s.renderer) return false;
+  if (d.frameTexture && s.surface && d.frameW == s.width && d.frameH == s.height) return true;
+  if (d.refusedW == s.width && d.refusedH == s.height) return false;
+  FreeFrameTarget();
+  s.surface = SDL_CreateRGBSurfaceWithFormat(0, s.width, s.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (s.surface)
+    d.frameTexture =
+        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
+  if (!d.frameTexture) {
+    Log::Alert("display: cannot make the " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+               " frame buffer and texture (" + SDL_GetError() +
+               "); the window draws through the renderer, which may differ from screenshots");
+    FreeFrameTarget();
+    d.refusedW = s.width;
+    d.refusedH = s.height;
+    return false;
+  }
+  d.refusedW = d.refusedH = 0;
+  SDL_SetTextureBlendMode(d.frameTexture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(d.frameTexture, SDL_ScaleModeNearest);  // 1:1 anyway
+  render::soft::Bind(static_cast<uint32_t*>(s.surface->pixels), s.surface->pitch / 4, s.width, s.height);
+  d.frameW = s.width;
+  d.frameH = s.height;
+  d.blurCache.clear();
+  return true;
 }
 
 void FreeBlurTexture() {
@@ -178,10 +231,39 @@ void DrawFlash() {
   render::FillQuad(q, cs);
 }
 
+// Shows the frame: headless it is already in the surface; a window gets the frame buffer
+// through the streaming texture, stretched over the whole output (1:1, both are the output's
+// size). A screenshot asked for reads the renderer's output back here, after that copy: the
+// very pixels the present puts in the window.
+void Present() {
+  auto& s = render::S();
+  auto& d = D();
+  const auto start = std::chrono::steady_clock::now();
+  if (!s.headless && d.frameTexture && s.surface) {
+    SDL_UpdateTexture(d.frameTexture, nullptr, s.surface->pixels, s.surface->pitch);
+    SDL_RenderSetClipRect(s.renderer, nullptr);
+    SDL_RenderCopy(s.renderer, d.frameTexture, nullptr, nullptr);
+  }
+  if (d.captureNext) {
+    std::vector<uint32_t> argb;
+    d.capture.clear();
+    if (ReadBack(argb)) ToRgba(argb, d.capture);
+    d.captureNext = false;
+  }
+  SDL_RenderPresent(s.renderer);
+  if (!s.headless) {
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    d.presentSeconds += took;
+    d.presentMax = std::max(d.presentMax, took);
+    ++d.presents;
+  }
+}
+
 void RenderFrameImpl() {
   auto& s = render::S();
   if (!s.open || !s.renderer) return;
   RefreshSize();
+  if (!s.headless) s.cpu = EnsureFrameTarget();
   s.drawing = true;
   s.clips.clear();
   render::ApplyClip();
@@ -203,12 +285,7 @@ void RenderFrameImpl() {
   DrawFlash();
   if (s.cpu) render::soft::Flush();
   s.drawing = false;
-  if (D().captureNext) {
-    std::vector<uint32_t> argb;
-    if (ReadBack(argb)) ToRgba(argb, D().capture);
-    D().captureNext = false;
-  }
-  SDL_RenderPresent(s.renderer);
+  Present();
   ++s.frameIndex;
   render::TextEndFrame();
 }
@@ -513,6 +590,8 @@ bool Display::OpenWindow(int w, int h, const char* title) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The click that focuses the window acts: SDL drops a click that comes with the focus unless told.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     Log::Alert(std::string("display: cannot start the video system: ") + SDL_GetError());
     return false;
@@ -541,6 +620,9 @@ bool Display::OpenWindow(int w, int h, const char* title) {
   s.width = w;
   s.height = h;
   RefreshSize();
+  // Frames are drawn by render::soft, as headless, and presented through a streaming texture.
+  // Should that texture be refused, the renderer draws them itself (logged; a lesser picture).
+  s.cpu = EnsureFrameTarget();
   return FinishOpen("window");
 }
 
@@ -616,6 +698,16 @@ void Display::Close() {
   DetachFromEngine();
   render::TextShutdown();
   FreeBlurTexture();
+  if (d.presents > 0) {
+    char line[160];
+    std::snprintf(line, sizeof line, "display: presenting took %.3f ms a frame on average (%.3f ms at most) over %lld frames",
+                  d.presentSeconds * 1e3 / static_cast<double>(d.presents), d.presentMax * 1e3, d.presents);
+    Log::Info(line);
+  }
+  d.presentSeconds = d.presentMax = 0;
+  d.presents = 0;
+  FreeFrameTarget();
+  d.refusedW = d.refusedH = 0;
   render::soft::Unbind();
   s.cpu = false;
   D().blurCache.clear();
@@ -670,6 +762,13 @@ bool Display::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {
     std::vector<uint32_t> argb;
     if (!ReadBack(argb)) return false;
     ToRgba(argb, rgba);
+  } else if (D().frameTexture) {
+    // The back buffer is undefined after a present: present the last frame again and read the
+    // renderer's output before that present.
+    D().captureNext = true;
+    Present();
+    if (D().capture.empty()) return false;
+    rgba = D().capture;
   } else {
     // The back buffer is gone after present: draw the frame again and read it before presenting.
     D().captureNext = true;
@@ -778,6 +877,8 @@ void Display::PumpEvents() {
             d.spaceDown = true;
             Input::PointerDown(0, {s.width * 0.5f, s.height * 0.5f});
           }
+        } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+          if (!e.key.repeat) Input::PressBack();
         } else if (d.textHandler && e.key.keysym.sym == SDLK_BACKSPACE) {
           d.textHandler("", kTextKeyBackspace);
         } else if (d.textHandler && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {

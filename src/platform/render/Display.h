@@ -1,7 +1,8 @@
 #pragma once
 // The outermost render backends: a real window (SDL_Renderer, accelerated with a software
-// fallback) or an offscreen surface drawn by SDL's software renderer (headless: no video
-// device, no DISPLAY needed). Either way the same render pass draws the frame.
+// fallback) or an offscreen surface (headless: no video device, no DISPLAY needed). Either way
+// the same render pass draws the frame with the engine's own rasteriser; a window presents that
+// frame through a streaming texture, so it shows exactly what headless screenshots show.
 //
 // Opening a display hooks the engine: PumpEvents on EnginePhase::Events (window only) and the
 // render pass on EnginePhase::Render. Engine::Reset() drops every hook; call AttachToEngine()
