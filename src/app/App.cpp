@@ -62,7 +62,8 @@ volatile std::sig_atomic_t gQuitSignals = 0;
 
 extern "C" void OnQuitSignal(int sig) {
   gQuitSignal = sig;
-  if (++gQuitSignals >= 3) {
+  gQuitSignals = gQuitSignals + 1;
+  if (gQuitSignals >= 3) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
   }

@@ -155,11 +155,11 @@ Collider2D::Collider2D() : serial_(gNextSerial++) {}
 
 Collider2D::Collider2D(const Collider2D& o)
     : Component(o),
-      serial_(gNextSerial++),
       isTrigger_(o.isTrigger_),
       offset_(o.offset_),
       friction_(o.friction_),
       bounciness_(o.bounciness_),
+      serial_(gNextSerial++),
       kind_(o.kind_) {}
 
 Collider2D::~Collider2D() {

@@ -128,7 +128,9 @@ TEST_F(RunFlowTest, TheDecisionComesOneSecondAfterTheDeath) {
     EXPECT_EQ(popup->opened, c.offers ? 1 : 0);
     EXPECT_EQ(outcome.losses, c.offers ? 0 : 1);
     EXPECT_EQ(gm->fromCheckpoint, c.offers);
-    if (c.offers && !c.endless) EXPECT_EQ(gm->passedBaskets, -1);
+    if (c.offers && !c.endless) {
+      EXPECT_EQ(gm->passedBaskets, -1);
+    }
   }
 }
 
@@ -207,7 +209,9 @@ TEST_F(RunFlowTest, ScoreTenIsReportedOnceOnTheMainCourseOnly) {
     for (int i = 0; i < c.points; ++i) Baskets({1});
     Die();
     EXPECT_EQ(Count(AppEvents(), "EndlessScore10"), c.reported);
-    if (c.reported) EXPECT_TRUE(AppEvents().Records().back().params.empty());
+    if (c.reported) {
+      EXPECT_TRUE(AppEvents().Records().back().params.empty());
+    }
   }
 }
 

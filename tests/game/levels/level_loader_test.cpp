@@ -216,8 +216,9 @@ TEST_F(LevelLoaderTest, FailedReadsClearOrKeepTheCourse) {
     EXPECT_FALSE(loader->LoadLevel(c.name, true, 0, true));
     ASSERT_FALSE(log.errors.empty());
     EXPECT_EQ(log.errors.back(), "level \"" + c.name + "\" gives no course (" + c.why + ")" + stops);
-    if (c.name != "zero_first")
+    if (c.name != "zero_first") {
       EXPECT_EQ(log.errors.front(), "The level is inexistent or the json is incorrect " + c.name);
+    }
     Frames(2);
     EXPECT_EQ(LiveLayersInScene(), 0u);
     EXPECT_TRUE(loader->instantiatedObjects.empty());
