@@ -378,8 +378,9 @@ def t15(L):
 def t16(L):
     block(L, "Block", 0, 0.2, 1.4, 1.4)
     spikes(L, "BlockSpikes", 0, 1.15, 1.2)
-    basket(L, "BasketLeft", -2.6, -1.8)
-    basket(L, "BasketRight", 2.6, -1.8)
+    # Clear of the walls by more than the ball's width: a gap just under it wedges the ball.
+    basket(L, "BasketLeft", -2.5, -1.8)
+    basket(L, "BasketRight", 2.5, -1.8)
 
 
 def t17(L):
