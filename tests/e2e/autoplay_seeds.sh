@@ -100,19 +100,19 @@ for kind, n in (("plain", seeds), ("fast", fast_seeds)):
         if gap > max_gap:
             problems.append(f"{name}: {gap:.0f} s without a run ending")
         rest = None  # (time, x, y) where the ball was last seen to move off
-        last_y = None
+        last_y, last_score = None, 0
         for f in sorted(glob.glob(f"{d}/d*.json")):
             dump = json.load(open(f))
             ball = dump.get("ball")
             if not ball:
                 continue
             x, y, t = ball["x"], ball["y"], dump["frame"] / 60
-            if last_y is not None and dump.get("score", 0) > 0:
-                climbs.append(y - last_y)
-            last_y = y
+            playing = dump.get("page") == "InGamePage" and not dump.get("isPlayerDead")
+            if last_y is not None and playing and dump.get("score", 0) >= last_score:
+                climbs.append(y - last_y)  # within one run
+            last_y, last_score = (y, dump.get("score", 0)) if playing else (None, 0)
             if abs(x) > limit:
                 problems.append(f"{name}: at {t:.0f} s the ball is outside the walls at ({x:.2f}, {y:.2f})")
-            playing = dump.get("page") == "InGamePage" and not dump.get("isPlayerDead")
             if not playing or rest is None or abs(x - rest[1]) > 0.5 or abs(y - rest[2]) > 0.5:
                 rest = (t, x, y) if playing else None
             elif t - rest[0] > 15:
