@@ -318,9 +318,9 @@ void Autoplay::Play() {
     if (bestK == 0) tap = true;
     // Nothing brings it down through the hoop from here: lift it and try again.
     if (best == inf && p.y - b.y < 0.9f && v.y < 0) tap = true;
-  } else {
-    // Nothing to aim at yet: keep the fall gentle until the course ahead appears.
   }
+  // Nothing to aim at: the ball falls freely (under the controller's speed cap) until the
+  // course ahead shows a basket; slowing it down there only made runs drag on.
   if (!tap) return;
   TapScreen();
   framesSinceTap_ = 0;
