@@ -20,8 +20,11 @@ def course_cap(height=24.0):
                 "components": [{"type": "SpriteRenderer", "sprite": {"sprite": "layer/sidewall"},
                                 "sortingOrder": 1, "drawMode": "Sliced", "size": [WALL_W, height]},
                                {"type": "BoxCollider2D", "size": [WALL_W, height], "friction": 0.1}]}
+    # The lid is drawn like the walls, so a ball tapped up to it meets a ceiling it can see.
     lid = {"name": "Lid", "tag": "Wall", "transform": {"position": [0, height / 2, 0]},
-           "components": [{"type": "BoxCollider2D", "size": [2 * WALL_IN + 2 * WALL_W, WALL_W]}]}
+           "components": [{"type": "SpriteRenderer", "sprite": {"sprite": "layer/sidewall"},
+                           "sortingOrder": 1, "drawMode": "Sliced", "size": [2 * WALL_IN + 2 * WALL_W, WALL_W]},
+                          {"type": "BoxCollider2D", "size": [2 * WALL_IN + 2 * WALL_W, WALL_W]}]}
     return {"name": "CourseCap", "components": [{"type": "CourseCap", "height": height}],
             "children": [wall("LeftWall", -(WALL_IN + WALL_W / 2)), wall("RightWall", WALL_IN + WALL_W / 2), lid]}
 
