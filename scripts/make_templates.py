@@ -20,8 +20,11 @@ def course_cap(height=24.0):
                 "components": [{"type": "SpriteRenderer", "sprite": {"sprite": "layer/sidewall"},
                                 "sortingOrder": 1, "drawMode": "Sliced", "size": [WALL_W, height]},
                                {"type": "BoxCollider2D", "size": [WALL_W, height], "friction": 0.1}]}
+    # The lid is drawn like the walls, so a ball tapped up to it meets a ceiling it can see.
     lid = {"name": "Lid", "tag": "Wall", "transform": {"position": [0, height / 2, 0]},
-           "components": [{"type": "BoxCollider2D", "size": [2 * WALL_IN + 2 * WALL_W, WALL_W]}]}
+           "components": [{"type": "SpriteRenderer", "sprite": {"sprite": "layer/sidewall"},
+                           "sortingOrder": 1, "drawMode": "Sliced", "size": [2 * WALL_IN + 2 * WALL_W, WALL_W]},
+                          {"type": "BoxCollider2D", "size": [2 * WALL_IN + 2 * WALL_W, WALL_W]}]}
     return {"name": "CourseCap", "components": [{"type": "CourseCap", "height": height}],
             "children": [wall("LeftWall", -(WALL_IN + WALL_W / 2)), wall("RightWall", WALL_IN + WALL_W / 2), lid]}
 
@@ -378,8 +381,9 @@ def t15(L):
 def t16(L):
     block(L, "Block", 0, 0.2, 1.4, 1.4)
     spikes(L, "BlockSpikes", 0, 1.15, 1.2)
-    basket(L, "BasketLeft", -2.6, -1.8)
-    basket(L, "BasketRight", 2.6, -1.8)
+    # Clear of the walls by more than the ball's width: a gap just under it wedges the ball.
+    basket(L, "BasketLeft", -2.5, -1.8)
+    basket(L, "BasketRight", 2.5, -1.8)
 
 
 def t17(L):

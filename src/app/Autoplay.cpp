@@ -9,6 +9,7 @@
 #include "core/GameEnums.h"
 #include "core/GameManager.h"
 #include "field/BasketScript.h"
+#include "field/CollisionTrigger.h"
 #include "menus/UIManager.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
@@ -27,6 +28,8 @@ namespace {
 constexpr int kMenuDelayFrames = 40;      // let a page finish its show clip before pressing
 constexpr int kMinFramesBetweenTaps = 9;  // a player's thumb cannot tap every frame
 constexpr int kGiveUpDeadFrames = 6 * 60; // a dead ball with no way on: go back to the menu
+constexpr int kStuckFrames = 3 * 60;      // no lower than before for this long: the ball is stuck
+constexpr int kDropFrames = 20 * 60;      // the longest it lets a stuck ball drop before planning again
 constexpr float kWallX = 3.9f;            // where the ball's centre bounces off the side walls
 
 constexpr float kWallBounce = 0.35f;     // share of the sideways speed a wall gives back
@@ -97,14 +100,16 @@ bool InHoop(Vector2 ball) {
   return false;
 }
 
-// The next live, upright basket below the ball (the courses grow downward).
-BasketScript* NextBasket(Vector2 ball) {
+// The next live, upright basket below the ball (the courses grow downward), leaving out the
+// ones given up.
+BasketScript* NextBasket(Vector2 ball, const std::vector<Ref<BasketScript>>& givenUp) {
   Scene* scene = Scene::Active();
   if (!scene) return nullptr;
   BasketScript* best = nullptr;
   float bestY = -std::numeric_limits<float>::infinity();
   for (BasketScript* b : scene->FindObjectsOfType<BasketScript>()) {
     if (!b->gameObject->activeInHierarchy() || !b->enabled()) continue;
+    if (std::find(givenUp.begin(), givenUp.end(), b) != givenUp.end()) continue;
     Transform* t = b->transform();
     // A rotated basket scores from its own upper side; the simple policy aims at upright ones.
     float rot = std::fmod(std::fabs(t->rotation()), 360.0f);
@@ -116,6 +121,18 @@ BasketScript* NextBasket(Vector2 ball) {
     }
   }
   return best;
+}
+
+// A live course button within reach of a ball stuck near it.
+LevelButton* NearButton(Vector2 ball) {
+  Scene* scene = Scene::Active();
+  if (!scene) return nullptr;
+  for (LevelButton* b : scene->FindObjectsOfType<LevelButton>()) {
+    if (!b->gameObject->activeInHierarchy()) continue;
+    Vector3 at = b->transform()->position();
+    if (std::fabs(at.y - ball.y) < 3.0f) return b;
+  }
+  return nullptr;
 }
 
 void TapScreen() {
@@ -180,6 +197,9 @@ void Autoplay::Play() {
   if (!player || !player->rb) return;
   if (PlayerManager::isPlayerDead) {
     if (sawAlive_) ++framesDead_;
+    // A continue brings the ball back higher up: it starts a new descent.
+    lowest_ = std::numeric_limits<float>::infinity();
+    framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
     // After the death the game decides on its own; a ball left dead for long means nothing
     // more will happen in this run.
     if (framesDead_ == kGiveUpDeadFrames) UIManager::Instance()->ChangePage(MenuPages::MainPage);
@@ -187,13 +207,61 @@ void Autoplay::Play() {
   }
   // Paused by the player (or a script): leave the pause page alone.
   if (Time::timeScale == 0) return;
+  if (!inRun_) runStartFrame_ = Time::frameCount;
   inRun_ = true;
   sawAlive_ = true;
   framesDead_ = 0;
-  if (framesSinceTap_ < kMinFramesBetweenTaps) return;
-
   Rigidbody2D* rb = player->rb.get();
   Vector2 p = rb->position(), v = rb->velocity();
+  // Resting: nothing will happen until the ball is tapped off whatever holds it.
+  restingFrames_ = v.magnitude() < 0.05f ? restingFrames_ + 1 : 0;
+
+  // Stuck: the ball has not got lower for a while, whatever the plan says (wedged under a ramp
+  // by the plan's taps, resting in a tray, aiming in vain at a basket something covers, thrown
+  // back up out of a funnel the plan does not see). Then it gives up the basket it was aiming
+  // at and lets the ball drop until it gets lower: no taps while it moves, so it rolls and
+  // falls down to the next gap; a tap (now and then two, as a pit needs) only when it rests,
+  // or every couple of seconds when it keeps moving without getting lower.
+  if (p.y < lowest_ - 1.0f) {
+    lowest_ = p.y;
+    framesSinceProgress_ = 0;
+    dropFrames_ = 0;
+  } else if (dropFrames_ == 0 && ++framesSinceProgress_ > kStuckFrames) {
+    dropFrames_ = kDropFrames;
+    nextDropTap_ = 150;
+    framesSinceProgress_ = 0;
+    if (aim_) givenUp_.push_back(aim_);
+  }
+  bool trace = std::getenv("ZORBLY_AUTOPLAY_TRACE") != nullptr;
+  if (dropFrames_ > 0) {
+    --dropFrames_;
+    if (trace && dropFrames_ % 25 == 0)
+      std::fprintf(stderr, "drop %d ball %.2f %.2f v %.2f %.2f\n", dropFrames_, p.x, p.y, v.x, v.y);
+    if (framesSinceTap_ < kMinFramesBetweenTaps) return;
+    bool second = secondTapIn_ > 0 && --secondTapIn_ == 0;
+    // Bouncing in place (a trampoline) counts as resting once it has gone on for a while.
+    if (!second && restingFrames_ < 20 && framesSinceTap_ < nextDropTap_) return;
+    if (!second) {
+      random_ = random_ * 1664525u + 1013904223u;
+      unsigned r = random_ >> 16;
+      secondTapIn_ = r % 2 ? 8 + static_cast<int>(r / 2 % 12) : 0;
+      nextDropTap_ = 90 + static_cast<int>(r / 32 % 60);
+      // A course button near by opens the way (a gate it rests on): hop towards it. Taps
+      // alternate sides, so a tap to the wrong side is followed at once by one to the right side.
+      if (LevelButton* button = NearButton(p)) {
+        auto* dp = dynamic_cast<DefaultPlayer*>(player);
+        int next = dp && dp->normalTap ? -dp->modifier : 1;
+        bool toward = (button->transform()->position().x > p.x) == (next > 0);
+        secondTapIn_ = toward ? 0 : 1;
+      }
+    }
+    TapScreen();
+    framesSinceTap_ = 0;
+    ++taps_;
+    return;
+  }
+  if (framesSinceTap_ < kMinFramesBetweenTaps) return;
+
   float g = Physics2D::gravity.y * rb->gravityScale;
   auto* dp = dynamic_cast<DefaultPlayer*>(player);
   if (dp && dp->inIdleState) {  // waiting for the tap that resumes play
@@ -209,29 +277,12 @@ void Autoplay::Play() {
   float gPlay = dp ? Physics2D::gravity.y * dp->ingameGravityScale : g;
   if (g >= 0) g = gPlay;
 
-  // Taps that get the ball nowhere (wedged against a ramp or a wall, or thrown back up a
-  // funnel the plan does not see): hold off and let it roll, longer each time it stays stuck.
-  if (p.y < lowest_ - 0.5f) {
-    lowest_ = p.y;
-    framesSinceProgress_ = 0;
-    stalls_ = 0;
-  } else if (++framesSinceProgress_ > 180) {
-    stalls_ = std::min(stalls_ + 1, 4);
-    holdFrames_ = 75 * stalls_;
-    framesSinceProgress_ = 0;
-  }
-  if (holdFrames_ > 0) {
-    if (std::getenv("ZORBLY_AUTOPLAY_TRACE") && holdFrames_ % 25 == 0)
-      std::fprintf(stderr, "hold %d ball %.2f %.2f v %.2f %.2f\n", holdFrames_, p.x, p.y, v.x, v.y);
-    --holdFrames_;
-    return;
-  }
-  // Resting on a ledge: nothing will happen until the ball is tapped off it.
-  restingFrames_ = v.magnitude() < 0.05f ? restingFrames_ + 1 : 0;
   bool tap = restingFrames_ > 30;
+  aim_ = nullptr;
   if (InHoop(p)) {
     tap = false;  // let the pass finish
-  } else if (BasketScript* basket = NextBasket(p)) {
+  } else if (BasketScript* basket = NextBasket(p, givenUp_)) {
+    aim_ = basket;
     Vector3 b = basket->transform()->position();
     // Plan the next one or two taps (each goes to the other side): now, in k frames, or none
     // before the hoop. A plan is judged by how far from the hoop's centre the ball comes down
@@ -261,16 +312,15 @@ void Autoplay::Play() {
         bestK = k1;
       }
     }
-    if (std::getenv("ZORBLY_AUTOPLAY_TRACE"))
+    if (trace)
       std::fprintf(stderr, "ball %.2f %.2f v %.2f %.2f basket %.2f %.2f best %.2f k %d side %d\n", p.x, p.y, v.x, v.y, b.x,
                    b.y, best, bestK, side);
     if (bestK == 0) tap = true;
     // Nothing brings it down through the hoop from here: lift it and try again.
     if (best == inf && p.y - b.y < 0.9f && v.y < 0) tap = true;
-  } else {
-    // Nothing to aim at yet: keep the fall gentle until the course ahead appears.
-    tap = tap || v.y < -9.0f;
   }
+  // Nothing to aim at: the ball falls freely (under the controller's speed cap) until the
+  // course ahead shows a basket; slowing it down there only made runs drag on.
   if (!tap) return;
   TapScreen();
   framesSinceTap_ = 0;
@@ -280,11 +330,15 @@ void Autoplay::Play() {
 void Autoplay::RunEnded(int score) {
   inRun_ = false;
   lowest_ = std::numeric_limits<float>::infinity();
-  framesSinceProgress_ = holdFrames_ = stalls_ = 0;
+  framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
+  givenUp_.clear();
+  aim_ = nullptr;
   sawAlive_ = false;
   framesDead_ = 0;
   scores_.push_back(score);
-  std::printf("autoplay: run %zu ended with score %d\n", scores_.size(), score);
+  // The frame and the run's length in frames, for the checks that play goes on.
+  std::printf("autoplay: run %zu ended with score %d at frame %lld after %lld frames\n", scores_.size(), score,
+              Time::frameCount, Time::frameCount - runStartFrame_);
   std::fflush(stdout);
 }
 

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/Object.h"
+
 namespace zorbly {
+
+class BasketScript;
 
 class Autoplay {
  public:
@@ -30,8 +34,13 @@ class Autoplay {
   int restingFrames_ = 0;
   float lowest_ = 1e30f;          // the lowest the ball has been in this run
   int framesSinceProgress_ = 0;   // frames since it last got lower
-  int holdFrames_ = 0;            // frames left without tapping
-  int stalls_ = 0;                // holds in a row without getting lower
+  int dropFrames_ = 0;            // frames left of letting the ball drop (taps only when it rests)
+  int nextDropTap_ = 0;           // frames after a tap before the next one while it drops
+  int secondTapIn_ = 0;           // frames to a second tap after one that got a resting ball off
+  Ref<BasketScript> aim_;         // the basket aimed at this frame
+  std::vector<Ref<BasketScript>> givenUp_;  // baskets it got stuck aiming at, in this run
+  unsigned random_ = 12345;       // its own generator: the game's draws stay as they are
+  long long runStartFrame_ = 0;
   int taps_ = 0;
   std::vector<int> scores_;
   std::string lastError_;

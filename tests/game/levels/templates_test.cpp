@@ -365,5 +365,54 @@ TEST_F(TemplatesTest, AFallingBallGetsThroughEveryTemplateButTheFinishAndScoresB
   EventManager::Instance().ClearAll();
 }
 
+// A gap a little narrower than the ball is a trap: the ball sinks into it until it touches
+// both sides almost level, friction then holds it (the contact slope is under the friction
+// angle), and no tap frees it, so the run could never end. Checked between the upright solid
+// boxes of every template, side by side and one above the other; wider gaps let the ball
+// through, narrower ones hold it on top where a tap lifts it off.
+TEST_F(TemplatesTest, NoGapWedgesTheBall) {
+  GameObject* player = LoadPrefab("prefabs/player/DefaultPlayer");
+  ASSERT_TRUE(player);
+  CircleCollider2D* round = player->GetComponent<CircleCollider2D>();
+  ASSERT_TRUE(round);
+  const float width = 2 * round->radius();
+  const float tightest = width * std::cos(std::atan(0.3f));  // friction up to 0.3
+  struct Box {
+    std::string name;
+    float x0, x1, y0, y1;
+  };
+  for (const std::string& name : ShippedTemplateNames()) {
+    GameObject* original = LoadPrefab("prefabs/layers/" + name);
+    ASSERT_TRUE(original) << name;
+    std::vector<Box> boxes;
+    for (BoxCollider2D* b : original->GetComponentsInChildren<BoxCollider2D>(true)) {
+      if (b->isTrigger()) continue;
+      Transform* t = b->transform();
+      float turn = std::fmod(std::fabs(t->rotation()), 180.0f);
+      if (turn > 0.5f && turn < 179.5f) continue;  // only upright boxes are measured
+      Vector3 at = t->position();
+      float hw = b->size().x / 2 + b->edgeRadius(), hh = b->size().y / 2 + b->edgeRadius();
+      float cx = at.x + b->offset().x, cy = at.y + b->offset().y;
+      if (std::fabs(cx) - hw > 4.25f) continue;  // parked beyond a side wall, out of the ball's reach
+      boxes.push_back({t->gameObject->name, cx - hw, cx + hw, cy - hh, cy + hh});
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      for (size_t j = i + 1; j < boxes.size(); ++j) {
+        const Box &a = boxes[i], &b = boxes[j];
+        float side = std::max(b.x0 - a.x1, a.x0 - b.x1);  // across, where they overlap in height
+        float above = std::max(b.y0 - a.y1, a.y0 - b.y1);
+        if (a.y0 < b.y1 && b.y0 < a.y1) {
+          EXPECT_FALSE(side > tightest && side < width)
+              << name << ": " << a.name << " and " << b.name << " are " << side << " apart side by side";
+        }
+        if (a.x0 < b.x1 && b.x0 < a.x1) {
+          EXPECT_FALSE(above > tightest && above < width)
+              << name << ": " << a.name << " and " << b.name << " are " << above << " apart one above the other";
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorbly
