@@ -232,7 +232,7 @@ void Autoplay::Play() {
     framesSinceProgress_ = 0;
     if (aim_) givenUp_.push_back(aim_);
   }
-  bool trace = std::getenv("ZORBLY_AUTOPLAY_TRACE") != nullptr;
+  static const bool trace = std::getenv("ZORBLY_AUTOPLAY_TRACE") != nullptr;
   if (dropFrames_ > 0) {
     --dropFrames_;
     if (trace && dropFrames_ % 25 == 0)

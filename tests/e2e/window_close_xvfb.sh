@@ -1,7 +1,6 @@
 # The window's close button in the middle of a run keeps what the run earned: under Xvfb the
-# built-in player plays (wall clock) and the script pauses and dumps the run every 3 s; at the
-# first dump of a run in progress with coins earned the window is asked to close as a window
-# manager would (WM_DELETE_WINDOW). The store must then hold the paused run's coins on top of
+# built-in player plays, the script pauses and dumps a run in progress with coins earned, and
+# the window is asked to close as a window manager would (WM_DELETE_WINDOW). The store must then hold the paused run's coins on top of
 # the total the dump shows, and the higher of that best and the run's score. At most 50 s,
 # also under the sanitizer build on 2 cores.
 . "$(dirname "$0")/lib/common.bash"
@@ -15,27 +14,25 @@ done
 
 D="$WORK/data"
 printf 'frames 2\n' >"$WORK/init.script"
-run init --headless --data-dir "$D" --script "$WORK/init.script"
+run init --headless --seed 3 --data-dir "$D" --script "$WORK/init.script"
 expect_exit init 0
 sqlite3 "$D/settings.sqlite3" "UPDATE prefs SET value = 4 WHERE key = 'MaxScore'" \
   "UPDATE prefs SET value = 100 WHERE key = 'TotalCoins'"
-# After 14 s, every 3 s the script pauses the run for 1.5 s (the pause card's resume button
-# ends it) and dumps it; the first dump that shows a run in progress with coins earned is where
-# the window is closed, while the run is still paused.
-{
-  echo "wait 14"
-  for k in $(seq 1 10); do
-    printf 'pause\nframes 2\ndump %s\nwait 1.5\nresume\nframes 2\npress ResumeButton\nwait 1.5\n' "$WORK/d$k.json"
-  done
-  echo "wait 100000"
-} >"$WORK/mid.script"
+# On the headless clock (--fixed-frames) the windowed run repeats a headless one: on a profile
+# made with seed 3, seed 3's run has scored by 20 s and is still going. There the script sends the game to the background
+# (the pause card) and dumps the run; the harness then closes the window while it is paused.
+printf 'wait 20\npause\nframes 2\ndump %s\nwait 100000\n' "$WORK/d1.json" >"$WORK/mid.script"
 
 cat >"$WORK/inside.sh" <<SH
-"$ZORBLY" --autoplay --seed 3 --size 180x320 --data-dir "$D" --script "$WORK/mid.script" >"$WORK/win.out" 2>"$WORK/win.err" &
+"$ZORBLY" --autoplay --fixed-frames --seed 3 --size 180x320 --data-dir "$D" --script "$WORK/mid.script" >"$WORK/win.out" 2>"$WORK/win.err" &
 pid=\$!
-for k in \$(seq 1 10); do
+for k in 1; do
   f="$WORK/d\$k.json"
-  for i in \$(seq 1 1200); do [ -e "\$f" ] && break; sleep 0.05; done
+  # The dump is there once it reads as whole JSON (it may be caught half written).
+  for i in \$(seq 1 1200); do
+    python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "\$f" 2>/dev/null && break
+    sleep 0.05
+  done
   if python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); sys.exit(0 if d["page"] == "InGamePage" and d.get("isPlayerDead") is False and d["levelCollectCoins"] > 0 else 1)' "\$f"; then
     cp "\$f" "$WORK/mid.json"
     win=\$(xdotool search --pid \$pid | head -1)
@@ -64,7 +61,7 @@ read -r page dead score coins total stored_best < <(python3 -c '
 import json, sys
 d = json.load(open(sys.argv[1]))
 print(d["page"], d.get("isPlayerDead"), d["score"], d["levelCollectCoins"], d["totalCoins"], d["bestScore"])' "$WORK/mid.json")
-# Wall-clock play may have ended a first run already: its coins are in the dump's total.
+# A run that ended before the dump has its coins in the dump's total already.
 best=$((score > stored_best ? score : stored_best))
 pref() { sqlite3 "$D/settings.sqlite3" "SELECT value FROM prefs WHERE key = '$1'"; }
 [ "$(pref TotalCoins)" = $((total + coins)) ] || fail "close: TotalCoins $(pref TotalCoins), expected $((total + coins))"

@@ -177,7 +177,7 @@ TEST_F(TemplatesTest, EveryTemplateLoadsAsASkinnableLayerAndTheListNamesThemInOr
   std::vector<std::string> names = ShippedTemplateNames();
   ASSERT_GE(names.size(), 40u);
   for (size_t i = 0; i < names.size(); ++i) {
-    char want[16];
+    char want[32];
     std::snprintf(want, sizeof want, "Layer%02zu", i + 1);
     EXPECT_EQ(names[i], want) << "template numbers must run 01, 02, ... without gaps";
   }
