@@ -13,6 +13,7 @@
 #include "menus/UIManager.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Renderer.h"
@@ -30,6 +31,8 @@ constexpr int kMinFramesBetweenTaps = 9;  // a player's thumb cannot tap every f
 constexpr int kGiveUpDeadFrames = 6 * 60; // a dead ball with no way on: go back to the menu
 constexpr int kStuckFrames = 3 * 60;      // no lower than before for this long: the ball is stuck
 constexpr int kDropFrames = 20 * 60;      // the longest it lets a stuck ball drop before planning again
+constexpr int kTiredFrames = 30 * 60;     // a run this long: it plays for the end (see Play)
+constexpr int kTargetFrames = 3 * 60;     // the longest it steers at one obstacle
 constexpr float kWallX = 3.9f;            // where the ball's centre bounces off the side walls
 
 constexpr float kWallBounce = 0.35f;     // share of the sideways speed a wall gives back
@@ -133,6 +136,46 @@ LevelButton* NearButton(Vector2 ball) {
     if (std::fabs(at.y - ball.y) < 3.0f) return b;
   }
   return nullptr;
+}
+
+// The nearest live course button at the ball's height or below (it is gone once pressed; a
+// ball resting on a gate sits a little above its button).
+LevelButton* NextButton(Vector2 ball) {
+  Scene* scene = Scene::Active();
+  if (!scene) return nullptr;
+  LevelButton* best = nullptr;
+  float bestY = -std::numeric_limits<float>::infinity();
+  for (LevelButton* b : scene->FindObjectsOfType<LevelButton>()) {
+    if (!b->gameObject->activeInHierarchy()) continue;
+    float y = b->transform()->position().y;
+    if (y < ball.y + 0.5f && y > bestY) {
+      bestY = y;
+      best = b;
+    }
+  }
+  return best;
+}
+
+// The nearest live obstacle below the ball (tag "obstacle": touching it ends the run).
+Collider2D* NextObstacle(Vector2 ball, const std::vector<Ref<Collider2D>>& missed) {
+  Scene* scene = Scene::Active();
+  if (!scene) return nullptr;
+  Collider2D* best = nullptr;
+  float bestY = -std::numeric_limits<float>::infinity();
+  for (Collider2D* c : scene->FindObjectsOfType<Collider2D>()) {
+    if (!c->gameObject->activeInHierarchy() || !c->enabled() || c->isTrigger()) continue;
+    if (!c->gameObject->CompareTag("obstacle")) continue;
+    if (std::find(missed.begin(), missed.end(), c) != missed.end()) continue;
+    Vector3 at = c->transform()->position();
+    // Out of the ball's reach: a moving obstacle on its way in from the side.
+    if (std::fabs(at.x) > kWallX) continue;
+    float y = at.y;
+    if (y < ball.y - 0.5f && y > bestY) {
+      bestY = y;
+      best = c;
+    }
+  }
+  return best;
 }
 
 void TapScreen() {
@@ -253,6 +296,7 @@ void Autoplay::Play() {
         int next = dp && dp->normalTap ? -dp->modifier : 1;
         bool toward = (button->transform()->position().x > p.x) == (next > 0);
         secondTapIn_ = toward ? 0 : 1;
+        nextDropTap_ = 30;  // and keep hopping: a slow roll back on the gate is no rest
       }
     }
     TapScreen();
@@ -279,14 +323,11 @@ void Autoplay::Play() {
 
   bool tap = restingFrames_ > 30;
   aim_ = nullptr;
-  if (InHoop(p)) {
-    tap = false;  // let the pass finish
-  } else if (BasketScript* basket = NextBasket(p, givenUp_)) {
-    aim_ = basket;
-    Vector3 b = basket->transform()->position();
-    // Plan the next one or two taps (each goes to the other side): now, in k frames, or none
-    // before the hoop. A plan is judged by how far from the hoop's centre the ball comes down
-    // through it; a tap is only made while the ball is still above the hoop.
+  // Plans the next one or two taps (each goes to the other side) that bring the ball down
+  // through `target`: now, in k frames, or none before it. A plan is judged by how far from
+  // the target the ball comes down through its height; a tap is only made while the ball is
+  // still above it.
+  auto steerTo = [&](Vector3 b) {
     const float inf = std::numeric_limits<float>::infinity();
     Flight now{p, v, g};
     auto miss = [&](const Flight& f) {
@@ -295,7 +336,7 @@ void Autoplay::Play() {
     };
     auto tapped = [&](const Flight& f, int s) { return Flight{f.p, {sideways * s / mass, push / mass}, gPlay}; };
     float best = miss(now);
-    int bestK = -1;  // -1: no tap before the hoop
+    int bestK = -1;  // -1: no tap before the target
     for (int k1 = 0; k1 <= 45; k1 += 2) {
       Flight before = now.After(k1 * kStep);
       if (before.p.y < b.y + 0.3f) break;
@@ -313,11 +354,68 @@ void Autoplay::Play() {
       }
     }
     if (trace)
-      std::fprintf(stderr, "ball %.2f %.2f v %.2f %.2f basket %.2f %.2f best %.2f k %d side %d\n", p.x, p.y, v.x, v.y, b.x,
-                   b.y, best, bestK, side);
+      std::fprintf(stderr, "ball %.2f %.2f v %.2f %.2f target %.2f %.2f best %.2f k %d side %d\n", p.x, p.y, v.x, v.y,
+                   b.x, b.y, best, bestK, side);
     if (bestK == 0) tap = true;
-    // Nothing brings it down through the hoop from here: lift it and try again.
+    // Nothing brings it down through the target from here: lift it and try again.
     if (best == inf && p.y - b.y < 0.9f && v.y < 0) tap = true;
+  };
+  // A run that has gone on for long: the player has had its fun and plays for the end, steering
+  // the ball onto the next obstacle below. The demo and the long checks then go through a run's
+  // end and the pages after it every minute or so, rather than play one good run for many minutes.
+  bool tired = Time::frameCount - runStartFrame_ > kTiredFrames;
+  // A gate across the course opens when the ball touches its button: when one lies between the
+  // ball and what it aims at, the button comes first.
+  LevelButton* gate = NextButton(p);
+  auto beforeGate = [&](float y) { return !gate || y > gate->transform()->position().y; };
+  // Straight down at the button until that has failed for a few seconds (a ledge over it
+  // throws the ball back up), then down onto the gate's other side, from where it hops along
+  // the gate to the button; and so on in turn.
+  framesOnGate_ = gate && gate == gate_.get() ? framesOnGate_ + 1 : 0;
+  gate_ = gate;
+  // On the gate beside its button: hop along the gate to it. Taps alternate sides, so a hop
+  // the wrong way is followed at once by one the right way.
+  if (gate) {
+    Vector3 at = gate->transform()->position();
+    bool onGate = p.y - at.y < 1.2f && std::fabs(p.x - at.x) > 0.4f;
+    if (onGate && (hopAgain_ || v.magnitude() < 1.5f)) {
+      hopAgain_ = (at.x > p.x) != (side > 0);
+      if (trace) std::fprintf(stderr, "hop ball %.2f %.2f v %.2f %.2f button %.2f %.2f side %d\n", p.x, p.y, v.x, v.y, at.x, at.y, side);
+      TapScreen();
+      framesSinceTap_ = 0;
+      ++taps_;
+      return;
+    }
+  }
+  hopAgain_ = false;
+  auto toGate = [&] {
+    Vector3 at = gate->transform()->position();
+    if (framesOnGate_ / kTargetFrames % 2 == 1) at.x = at.x > 0 ? -2.0f : 2.0f;
+    return at;
+  };
+  if (tired) {
+    // One it has not met after a few seconds is in a place the ball cannot get to (behind a
+    // ledge, under a tray): it tries the next one.
+    Collider2D* obstacle = NextObstacle(p, missed_);
+    if (obstacle && beforeGate(obstacle->transform()->position().y)) {
+      framesOnTarget_ = obstacle == target_.get() ? framesOnTarget_ + 1 : 0;
+      target_ = obstacle;
+      if (framesOnTarget_ > kTargetFrames) {
+        missed_.push_back(target_);
+        framesOnTarget_ = 0;
+      }
+      steerTo(obstacle->transform()->position());
+    } else if (gate) {
+      steerTo(toGate());
+    }
+  } else if (InHoop(p)) {
+    tap = false;  // let the pass finish
+  } else if (BasketScript* basket = NextBasket(p, givenUp_)) {
+    aim_ = basket;
+    Vector3 at = basket->transform()->position();
+    steerTo(beforeGate(at.y) ? at : toGate());
+  } else if (gate) {
+    steerTo(toGate());
   }
   // Nothing to aim at: the ball falls freely (under the controller's speed cap) until the
   // course ahead shows a basket; slowing it down there only made runs drag on.
@@ -333,6 +431,10 @@ void Autoplay::RunEnded(int score) {
   framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
   givenUp_.clear();
   aim_ = nullptr;
+  missed_.clear();
+  target_ = nullptr;
+  gate_ = nullptr;
+  framesOnTarget_ = 0;
   sawAlive_ = false;
   framesDead_ = 0;
   scores_.push_back(score);

@@ -11,6 +11,8 @@
 namespace zorbly {
 
 class BasketScript;
+class Collider2D;
+class LevelButton;
 
 class Autoplay {
  public:
@@ -39,6 +41,12 @@ class Autoplay {
   int secondTapIn_ = 0;           // frames to a second tap after one that got a resting ball off
   Ref<BasketScript> aim_;         // the basket aimed at this frame
   std::vector<Ref<BasketScript>> givenUp_;  // baskets it got stuck aiming at, in this run
+  Ref<Collider2D> target_;        // the obstacle steered at, once the run has gone on for long
+  int framesOnTarget_ = 0;
+  std::vector<Ref<Collider2D>> missed_;  // obstacles it could not reach, in this run
+  Ref<LevelButton> gate_;         // the button of the next gate down the course
+  int framesOnGate_ = 0;
+  bool hopAgain_ = false;         // the last hop along a gate went away from its button
   unsigned random_ = 12345;       // its own generator: the game's draws stay as they are
   long long runStartFrame_ = 0;
   int taps_ = 0;

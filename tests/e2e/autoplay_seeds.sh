@@ -10,9 +10,10 @@
 # side, default 2), MIN_RUNS (default 3), MAX_GAP (default 200).
 # The full check, by hand on the release build:
 #   SEEDS=40 FAST_SEEDS=40 SIZE=750x1334 JOBS=6 MIN_RUNS=5 bash tests/e2e/autoplay_seeds.sh build/release/zorbly .
-# It does not pass with MIN_RUNS=5 yet: 2 of the 40 seeds of the built-in player and 6 of the
-# fast tapper end 3 or 4 runs, each with one long run of a high score (up to 207 s, score 53),
-# not a ball at rest; CI asks for 3 runs, and for a run to end in every 200 s.
+# It does not pass with MIN_RUNS=5 yet: with the tired rule (docs/automation.md) all 40 seeds
+# of the built-in player but one end 5 or more runs (median 7), and 37 of the 40 of the fast
+# tapper (the rest 4); the long runs are balls that cannot get past a gate whose button sits
+# under a ledge or a trampoline. CI asks for 3 runs, and for a run to end in every 200 s.
 # CI cost under the sanitizer build: about 36 CPU-seconds per seed of 300 s at 180x320, so the
 # default 7 seeds take about 4 CPU-minutes (2 minutes on 2 cores).
 . "$(dirname "$0")/lib/common.bash"
