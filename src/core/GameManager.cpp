@@ -116,20 +116,20 @@ void GameManager::ApplySettings(const DesignModesInfo& s, bool announce) {
 }
 
 void GameManager::Awake() {
-  // 1. Logging off: the log lines of the game have no visible effect (--log overrides).
+  // Logging off: the log lines of the game have no visible effect (--log overrides).
   Log::SetEnabled(false);
-  // 2. The social-network SDK. The desktop stand-in is ready at once; its app events go to
-  //    the app-events log.
+  // The social-network SDK. The desktop stand-in is ready at once; its app events go to
+  // the app-events log.
   socialSdkInitialised = true;
   Log::Info("Social SDK initialised: true");
-  // 3. One game manager per process.
+  // One game manager per process: a second copy removes itself.
   if (instance && instance != this) {
     Destroy(gameObject);
     return;
   }
   instance = this;
   isInstance_ = true;
-  // 4. The profile.
+  // Load the player's profile.
   userData = std::make_shared<UserData>();
   // The player's sound and music switches reach the audio manager as its stopped-by-the-
   // player flags, from the load on (the loaded profile sets both switches).
@@ -143,7 +143,7 @@ void GameManager::Awake() {
     if (AudioManager* a = gm ? gm->audioManager.get() : nullptr) a->SetIsMusicStopedByUser(stopped);
   };
   hasSavedGames = userData->LoadData();
-  // 5. Cohort.
+  // Pick the cohort: a new player is put in one at random; a returning one keeps theirs.
   LoadCohortConfig();
   ResolveCohortEnvironments();
   if (!hasSavedGames) {
@@ -161,14 +161,14 @@ void GameManager::Awake() {
     Log::Error("GameManager: stored cohort " + std::to_string(userData->cohortId) +
                " is not in the cohort list; the default settings are used for it");
   }
-  // 6.
+  // Copy the stored best score, coin total and coin multiplier into the run state.
   bestScore = userData->maxScore;
   totalCoins = userData->totalCoins;
   CoinMultiplier = userData->coinMultiplier;
-  // 7.
+  // Frame pacing: no vertical sync, 60 frames a second.
   Engine::Instance().vSyncCount = false;
   Engine::Instance().targetFrameRate = 60;
-  // 8. Never unsubscribed: the game manager lives as long as the game.
+  // Listen to the run's events. Never unsubscribed: the game manager lives as long as the game.
   EventManager& ev = EventManager::Instance();
   ev.onPlayerCreated.Add(this, &GameManager::OnPlayerCreated);
   ev.onPlayerCoin.Add(this, &GameManager::OnPlayerCollectCoin);
@@ -176,7 +176,7 @@ void GameManager::Awake() {
   ev.onStartGame.Add(this, &GameManager::OnStartGame);
   ev.onFinishLevel.Add(this, &GameManager::OnLevelFinish);
   ev.onPlayerDeathA.Add(this, &GameManager::CheckPlayerDead);
-  // 9.
+  // One finger at a time.
   Input::multiTouchEnabled = false;
 
   dumpProvider_ = Automation::AddDumpProvider([this](Json& out) {
@@ -207,14 +207,14 @@ void GameManager::BuildMainEndlessLevel() {
 
 void GameManager::Start() {
   if (!isInstance_) return;
-  // 1.
+  // A new player's cohort also goes to the app-events log once the SDK is up.
   if (!hasSavedGames && socialSdkInitialised)
     AppEvents().Send("set cohort", {{"cohort name", CohortSettings().cohortName}});
-  // 2. Keep the tutorial's images in memory; the list itself is not needed.
+  // Keep the tutorial's images in memory; the list itself is not needed.
   if (Resources::ResolvePath("Textures/ui/Tutorial")) (void)LoadAllTextures("Textures/ui/Tutorial");
-  // 3.
+  // The endless level that the main page starts.
   BuildMainEndlessLevel();
-  // 4.
+  // Open on the loading screen.
   if (UIManager* ui = UIManager::Instance()) ui->ChangePage(MenuPages::LoadingScreen);
   else Log::Error("GameManager: no page manager in the scene; the loading screen cannot be shown");
 }

@@ -59,6 +59,9 @@ class GameManager : public Component {
   Ref<PlayerManager> playerManager;
   int bestScore = 0;
   int totalCoins = 0;
+  // The profile's coin factor, 3 (a new profile stores it; an unusable stored one is reset to
+  // it): each pass's points are multiplied by it into the run's coins, and the score is those
+  // coins divided by it. Not PlayerManager::coinMultiplier, the points (1 or 2) of one pass.
   int CoinMultiplier = 1;
   int PlaysLost = 0;
   int PlaysWon = 0;

@@ -86,14 +86,14 @@ void BasketScript::OnTriggerEnter2D(Collider2D* other) {
 
 void BasketScript::OnTriggerExit2D(Collider2D* other) {
   if (!IsBall(other)) return;
-  // 1. Came from below, or went back up.
+  // No pass if the ball came from below, or went back up.
   if (!fromAbove || !IsLowerSide(AngleTo(*other->gameObject))) return;
-  // 2. A shot tapped inside a three-point zone does not count; the basket stays live.
+  // A shot tapped inside a three-point zone does not count; the basket stays live.
   if (CurrentRunGameplay() == PlayerType::ThreePointLimit && !PassingBallCanScore(other)) {
     EventManager::Instance().SendUnderpassEvent();
     return;
   }
-  // 3.
+  // The ball went through from above: the basket is passed.
   Pass();
 }
 
@@ -115,13 +115,14 @@ void BasketScript::Update() {
 void BasketScript::Pass() {
   EventManager& ev = EventManager::Instance();
   PlayerManager* pm = Manager();
-  // 1.
+  // Three-point runs: a ball that may not score leaves the basket live; a scoring one
+  // clears the three-point notice.
   if (CurrentRunGameplay() == PlayerType::ThreePointLimit) {
     BasePlayer* p = pm ? pm->currentPlayer.get() : nullptr;
     if (p && !p->CanScore()) return;
     ev.SendOnThreePointLimit(false);
   }
-  // 2.
+  // Close the basket and play its animations; hide what goes with it.
   if (Collider2D* c = collider.get()) c->SetEnabled(false);
   if (Animation* a = anim.get()) a->Play();
   for (auto& r : ObjectsToAnimate)
@@ -132,23 +133,23 @@ void BasketScript::Pass() {
     if (Animation* first = ObjectsToAnimate.front().get())
       for (BoxCollider2D* b : first->gameObject->GetComponentsInChildren<BoxCollider2D>(true)) b->SetEnabled(false);
   }
-  // 3. The flappy controller judges perfection itself; it is not built yet, so the rim rule
-  // stands for it too.
-  // 4.
+  // Perfection is the rim rule (no rim touched on the way through). The flappy controller
+  // is meant to judge it itself; it is not built yet, so the rim rule stands for it too.
+  // A buzz, where the player has vibration on.
   if (GameManager* gm = GameManager::Instance(); gm && gm->CanVibrate()) Device::Vibrate();
-  // 5. The player manager sets the points of this pass synchronously.
+  // Tell whether the pass was perfect. The player manager sets the points of this pass synchronously.
   ev.SendPlayerPerfect(Perfect);
-  // 6.
+  // Score the pass: its points as the player manager set them (without one, 2 if perfect, else 1).
   int points = pm ? pm->coinMultiplier : (Perfect ? 2 : 1);
   ev.SendPlayerCoinEvent(points);
-  // 7.
+  // The rim bursts, with the current skin's explosion texture.
   std::shared_ptr<Texture> tex;
   if (pm) {
     const PlayerSkin& skin = pm->CurrentSkin();
     tex = explosionMat ? skin.rimExplosionTexture : skin.blueExplosionTexture;
   }
   ev.SendOnRimExplode(transform()->position(), tex);
-  // 8. A basket scores once.
+  // A basket scores once.
   gameObject->SetActive(false);
 }
 

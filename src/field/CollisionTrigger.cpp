@@ -98,7 +98,7 @@ void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
   const std::string tag = TagOf(c.collider);
   GameManager* gm = GameManager::Instance();
   EventManager& ev = EventManager::Instance();
-  // 1. Sounds.
+  // The sound of what the ball hit (none when the player turned sounds off).
   if (gm && !SoundStoppedByUser(*gm)) {
     if (tag == "Rim") {
       Play(rimSound);
@@ -115,9 +115,9 @@ void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
       ev.SendOnChainHit();
     }
   }
-  // 2. Wall event, debounced on real time.
+  // Wall event, debounced on real time.
   if (gm && tag == "Wall") WallEvent();
-  // 3. Death; the dead flag keeps a second obstacle from killing the ball again.
+  // An obstacle kills the ball; the dead flag keeps a second obstacle from killing the ball again.
   if (tag == "obstacle" && !PlayerManager::isPlayerDead) {
     ev.SendPlayerDeathEvent();
     if (gm) {
@@ -126,7 +126,7 @@ void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
       if (layer) ev.SendPlayerDeathEventA(layer->gameObject->name);
     }
   }
-  // 4. The level test scene.
+  // Outside the main scene (the level test scene): walls sound and send their event here.
   if (!InGameScene() && tag == "Wall") {
     Play(wallSound ? wallSound : platformSound);
     WallEvent();

@@ -40,6 +40,23 @@ void SetActive(const Ref<T>& c, bool on) {
   if (c) c->gameObject->SetActive(on);
 }
 const Color kTimeBarColor{0.09019608f, 0.7254902f, 1, 1};
+
+// Shows a notice (its object on, its animation from the start) until `duration` seconds of
+// scaled time from now; showing it again restarts it.
+void ShowNotice(const Ref<Animation>& notice, bool& active, double& until, float duration) {
+  active = true;
+  until = Time::time + duration;
+  if (Animation* a = notice.get()) {
+    a->gameObject->SetActive(true);
+    a->Play();
+  }
+}
+// Hides a shown notice once its time is up.
+void HideNoticeWhenDue(const Ref<Animation>& notice, bool& active, double until, double now) {
+  if (!active || now < until) return;
+  active = false;
+  SetActive(notice, false);
+}
 }  // namespace
 
 InGamePage::InGamePage(const InGamePage& o)
@@ -283,35 +300,20 @@ void InGamePage::ChangeTimeText(float _time) {
 void InGamePage::ActivateNoMoreTime() {
   if (CurrentGameplay() != PlayerType::TimePlayer) return;
   if (player_link::CurrentControllerCanJump() || noMoreTimeActive) return;
-  noMoreTimeActive = true;
-  noMoreTimeTimer = Time::time + noMoreTimeAnimDuration;
-  if (Animation* a = noMoreTime.get()) {
-    a->gameObject->SetActive(true);
-    a->Play();
-  }
+  ShowNotice(noMoreTime, noMoreTimeActive, noMoreTimeTimer, noMoreTimeAnimDuration);
 }
 
 void InGamePage::ActivateNoMoreTaps() {
   if (CurrentGameplay() != PlayerType::LimitPlayer) return;
   if (player_link::CurrentControllerCanJump() || noMoreTapsActive) return;
-  noMoreTapsActive = true;
-  noMoreTapsTimer = Time::time + noMoreTapsAnimDuration;
-  if (Animation* a = noMoreTaps.get()) {
-    a->gameObject->SetActive(true);
-    a->Play();
-  }
+  ShowNotice(noMoreTaps, noMoreTapsActive, noMoreTapsTimer, noMoreTapsAnimDuration);
 }
 
 void InGamePage::ActivateReversePass() {
   if (CurrentGameplay() != PlayerType::ThreePointLimit) return;
   if (player_link::CurrentControllerCanScore()) return;
   // A second underpass restarts the notice.
-  reversePassActive = true;
-  reversePassTimer = Time::time + reversePassAnimDuration;
-  if (Animation* a = reversePass.get()) {
-    a->gameObject->SetActive(true);
-    a->Play();
-  }
+  ShowNotice(reversePass, reversePassActive, reversePassTimer, reversePassAnimDuration);
 }
 
 void InGamePage::OnChangeDirection() {
@@ -334,18 +336,9 @@ void InGamePage::Update() {
     bool flappy = player_link::CurrentPlayerType() == PlayerType::FlappyPlayer;
     SetActive(flappy ? flappyPerfect : perfect, false);
   }
-  if (reversePassActive && now >= reversePassTimer) {
-    reversePassActive = false;
-    SetActive(reversePass, false);
-  }
-  if (noMoreTapsActive && now >= noMoreTapsTimer) {
-    noMoreTapsActive = false;
-    SetActive(noMoreTaps, false);
-  }
-  if (noMoreTimeActive && now >= noMoreTimeTimer) {
-    noMoreTimeActive = false;
-    SetActive(noMoreTime, false);
-  }
+  HideNoticeWhenDue(reversePass, reversePassActive, reversePassTimer, now);
+  HideNoticeWhenDue(noMoreTaps, noMoreTapsActive, noMoreTapsTimer, now);
+  HideNoticeWhenDue(noMoreTime, noMoreTimeActive, noMoreTimeTimer, now);
 }
 
 void InGamePage::OnTutBtn() {

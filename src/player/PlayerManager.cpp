@@ -157,7 +157,7 @@ void PlayerManager::RewriteSkinsFromCohort() {
 }
 
 void PlayerManager::Start() {
-  // 1.
+  // Take the stored character (0 when it is not in the list) and the cohort's skin textures.
   GameManager* gm = GameManager::Instance();
   if (gm) {
     if (gm->userData) currentSkin = gm->userData->currentCharacter;
@@ -170,7 +170,7 @@ void PlayerManager::Start() {
       Log::Error("PlayerManager: character " + std::to_string(currentSkin) + " is not in the skin list; using 0");
     currentSkin = 0;
   }
-  // 2.
+  // Empty the pools, find the camera, and wait for the first run with the ball dead.
   playersPool.clear();
   visualsPool.clear();
   if (!cameraFollow) {
@@ -178,12 +178,12 @@ void PlayerManager::Start() {
   }
   firstTimeStarted = true;
   isPlayerDead = true;
-  // 3.
+  // The camera's background in the skin's colour.
   ApplyCameraBackground();
-  // 4.
+  // Announce the player manager and its skin.
   EventManager::Instance().SendPlayerCreatedEvent(this);
   EventManager::Instance().SendChangeSkin(CurrentSkin());
-  // 5.
+  // The gameplay of the stored profile.
   if (gm && gm->userData) currentPlayerType = gm->userData->CurrentPlayerType();
 }
 
@@ -241,7 +241,7 @@ void PlayerManager::SetPlayerType(PlayerType type) {
     Log::Error("PlayerManager: no controller template for player type " + ToString(type) + "; the ball stays as it is");
     return;
   }
-  // 1.
+  // Park the current controller in the pool, free of camera, visual and events.
   if (BasePlayer* old = currentPlayer.get()) {
     DetachCameraFromPlayer();
     if (!playersPool.count(currentPlayerType) || !playersPool[currentPlayerType]) playersPool[currentPlayerType] = old;
@@ -250,7 +250,7 @@ void PlayerManager::SetPlayerType(PlayerType type) {
     old->DeactivatePlayer();
     old->UnregisterToEvents();
   }
-  // 2.
+  // Take the new type's controller from the pool, or copy its template.
   BasePlayer* player = next.get();
   if (!player) {
     GameObject* copy = Instantiate(*templ->gameObject, transform(), false);
@@ -261,7 +261,7 @@ void PlayerManager::SetPlayerType(PlayerType type) {
       return;
     }
   }
-  // 3.
+  // Put it at the start position, make it current and hand it the camera.
   player->transform()->SetParent(transform(), false);
   player->transform()->SetPosition(currentStartPosition);
   currentPlayerType = type;
@@ -371,15 +371,15 @@ void PlayerManager::ReverseWorld(World world, PlayerType type) {
 
 void PlayerManager::OnStartGame(const LevelInfoPtr& level, bool main) {
   if (!level) return;
-  // 1.
+  // The tutorial's own start only leaves tutorial mode.
   if (tutorialMode) {
     tutorialMode = false;
     return;
   }
-  // 2.
+  // The ball lives; the world turns the way the level wants.
   isPlayerDead = false;
   ReverseWorld(level->world, level->currentGameplay);
-  // 3.
+  // The first run builds the controller and the visual and starts at once.
   if (firstTimeStarted) {
     SetPlayerType(level->currentGameplay);
     SetVisual(level->visual);
@@ -388,7 +388,8 @@ void PlayerManager::OnStartGame(const LevelInfoPtr& level, bool main) {
     if (BasePlayer* p = currentPlayer.get()) p->OnTap();
     return;
   }
-  // 4.
+  // Later runs swap only the controller or the visual that changed; an unchanged
+  // ball in a level other than the main one is reset and starts at once.
   bool typeChanged = level->currentGameplay != currentPlayerType || !currentPlayer;
   bool visualChanged = level->visual != currentVisual || !currentPlayerVisual;
   if (!typeChanged && !visualChanged) {
@@ -406,7 +407,7 @@ void PlayerManager::OnStartGame(const LevelInfoPtr& level, bool main) {
     SetPlayerType(level->currentGameplay);
     SetVisual(level->visual);
   }
-  // 5.
+  // Start the ball, dress it in the current skin and put it back at the start.
   if (BasePlayer* p = currentPlayer.get()) p->OnTap();
   ChangeVisualSkin();
   EventManager::Instance().SendChangeSkin(CurrentSkin());
@@ -428,29 +429,29 @@ void PlayerManager::AttachVisualFromMainPage(const LevelInfoPtr& level) {
 }
 
 void PlayerManager::ResetPlayerFromCheckpoint() {
-  // 1.
+  // Nothing to continue without a ball.
   BasePlayer* p = currentPlayer.get();
   if (!p) return;
-  // 2.
+  // The ball lives again.
   isPlayerDead = false;
-  // 3.
+  // Height of the checkpoint: in the layer the ball died in, the checkpoint offset below its top.
   float y = 0;
   GameManager* gm = GameManager::Instance();
   if (gm) {
     if (LayerPrefab* layer = gm->deathLayer.get())
       y = layer->transform()->position().y + layer->LayerSize * 0.5f - currentCheckpointOffset.y;
   }
-  // 4.
+  // Move the ball and the camera up or down to it.
   Vector3 ball = p->transform()->position();
   p->transform()->SetPosition(Vector3{ball.x, y, ball.z});
   if (CameraFollow2D* f = cameraFollow.get()) {
     Vector3 cam = f->transform()->position();
     f->transform()->SetPosition(Vector3{cam.x, y, cam.z});
   }
-  // 5.
+  // Dress the ball again and let it wait for a tap.
   AttachVisualToPlayer();
   p->EnterIdleState();
-  // 6.
+  // Report the continue with the score it continues from.
   Analytics().Send("qelvo.ContinueFromCheckPoint", {{"CurrentScore", gm ? gm->ActualScore() : 0}});
 }
 

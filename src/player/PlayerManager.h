@@ -50,6 +50,9 @@ class PlayerManager : public Component {
   Vector3 currentCheckpointOffset;
   World previousWorld = World::None;
   bool tutorialMode = false;
+  // Points of the basket being passed: 2 after a perfect (swish) pass, 1 otherwise; set by
+  // OnPlayerPerfect just before the basket sends them. Not GameManager::CoinMultiplier,
+  // the profile's factor that those points are multiplied by.
   int coinMultiplier = 1;
   // The ball is dead or not yet playing; controllers ignore taps while it is set.
   static inline bool isPlayerDead = true;

@@ -34,6 +34,46 @@ bool ParseBoolText(std::string_view text, bool& out) {
 
 namespace {
 
+namespace keys {
+// The profile's keys in the settings store, each spelt once: the setters write them, the
+// loader reads them.
+constexpr const char* MaxScore = "MaxScore";
+constexpr const char* UnlockedLevel = "UnlockedLevel";
+constexpr const char* UnlockedExtremeLevel = "UnlockedExtremeLevel";
+constexpr const char* TotalCoins = "TotalCoins";
+constexpr const char* rated = "rated";
+constexpr const char* FirstFreeStars = "FirstFreeStars";
+constexpr const char* GameModeTaps = "GameModeTaps";
+constexpr const char* LastTimeGift = "LastTimeGift";
+constexpr const char* MusicOn = "MusicOn";
+constexpr const char* SoundOn = "SoundOn";
+constexpr const char* MusicTrack = "MusicTrack";
+constexpr const char* TotalLogin = "TotalLogin";
+constexpr const char* TotalGamesPlayed = "TotalGamesPlayed";
+constexpr const char* CurrentCharacter = "CurrentCharacter";
+constexpr const char* CharacterBatch = "CharacterBatch";
+constexpr const char* CoinMultiplier = "CoinMultiplier";
+constexpr const char* Reviewed = "Reviewed";
+constexpr const char* FreeGiftTime = "FreeGiftTime";
+constexpr const char* PlayedModes = "PlayedModes";
+constexpr const char* FirstGiftOpened = "FirstGiftOpened";
+constexpr const char* DisplayModeLabel = "DisplayModeLabel";
+constexpr const char* FisrtTimeInDoubleTap = "FisrtTimeInDoubleTap";
+constexpr const char* NotificationPopupStatus = "NotificationPopupStatus";
+constexpr const char* doubleTapTimesViewed = "doubleTapTimesViewed";
+constexpr const char* isVibrationOn = "isVibrationOn";
+constexpr const char* EnableABTesting = "EnableABTesting";
+constexpr const char* PlayedTutorial = "PlayedTutorial";
+constexpr const char* CohortId = "CohortId";
+constexpr const char* MainEndless = "MainEndless";
+constexpr const char* UserDefaultPlayer = "UserDefaultPlayer";
+constexpr const char* CurrentPlayerType = "CurrentPlayerType";
+constexpr const char* CompletedChTutorial = "CompletedChTutorial";
+constexpr const char* characters = "characters";
+constexpr const char* CompletedLevels = "CompletedLevels";
+constexpr const char* CompletedExtremeLevels = "CompletedExtremeLevels";
+}  // namespace keys
+
 void WriteBool(const char* key, bool v) { Prefs().SetString(key, BoolText(v)); }
 
 std::string IntListText(const std::vector<int>& v) {
@@ -53,43 +93,43 @@ DateTime GiftClockNow() { return DateTime::FromUnixSeconds(DeviceClock::Now(), D
 }  // namespace
 
 // ---- setters: field, then the key at once ----
-void UserData::SetMaxScore(int v) { maxScore = v; Prefs().SetInt("MaxScore", v); }
-void UserData::SetCurrentUnlockedLevel(int v) { currentUnlockedLevel = v; Prefs().SetInt("UnlockedLevel", v); }
-void UserData::SetUnlockedExtremeLevel(int v) { unlockedExtremeLevel = v; Prefs().SetInt("UnlockedExtremeLevel", v); }
-void UserData::SetTotalCoins(int v) { totalCoins = v; Prefs().SetInt("TotalCoins", v); }
-void UserData::SetRated(bool v) { rated = v; WriteBool("rated", v); }
-void UserData::SetFirstFreeStars(bool v) { firstFreeStars = v; WriteBool("FirstFreeStars", v); }
-void UserData::SetGameModeTaps(int v) { gameModeTaps = v; Prefs().SetInt("GameModeTaps", v); }
-void UserData::SetLastTimeFreeGift(int v) { lastTimeFreeGift = v; Prefs().SetInt("LastTimeGift", v); }
+void UserData::SetMaxScore(int v) { maxScore = v; Prefs().SetInt(keys::MaxScore, v); }
+void UserData::SetCurrentUnlockedLevel(int v) { currentUnlockedLevel = v; Prefs().SetInt(keys::UnlockedLevel, v); }
+void UserData::SetUnlockedExtremeLevel(int v) { unlockedExtremeLevel = v; Prefs().SetInt(keys::UnlockedExtremeLevel, v); }
+void UserData::SetTotalCoins(int v) { totalCoins = v; Prefs().SetInt(keys::TotalCoins, v); }
+void UserData::SetRated(bool v) { rated = v; WriteBool(keys::rated, v); }
+void UserData::SetFirstFreeStars(bool v) { firstFreeStars = v; WriteBool(keys::FirstFreeStars, v); }
+void UserData::SetGameModeTaps(int v) { gameModeTaps = v; Prefs().SetInt(keys::GameModeTaps, v); }
+void UserData::SetLastTimeFreeGift(int v) { lastTimeFreeGift = v; Prefs().SetInt(keys::LastTimeGift, v); }
 void UserData::SetMusicOn(bool v) {
   musicOn = v;
-  WriteBool("MusicOn", v);
+  WriteBool(keys::MusicOn, v);
   if (musicStoppedByUser) musicStoppedByUser(!v);
 }
 void UserData::SetSoundOn(bool v) {
   soundOn = v;
-  WriteBool("SoundOn", v);
+  WriteBool(keys::SoundOn, v);
   if (soundStoppedByUser) soundStoppedByUser(!v);
 }
-void UserData::SetMusicTrack(int v) { musicTrack = v; Prefs().SetInt("MusicTrack", v); }
-void UserData::SetTotalLogin(int v) { totalLogin = v; Prefs().SetInt("TotalLogin", v); }
-void UserData::SetTotalGamesPlayed(int v) { totalGamesPlayed = v; Prefs().SetInt("TotalGamesPlayed", v); }
-void UserData::SetCurrentCharacter(int v) { currentCharacter = v; Prefs().SetInt("CurrentCharacter", v); }
-void UserData::SetCharacterBatch(int v) { characterBatch = v; Prefs().SetInt("CharacterBatch", v); }
-void UserData::SetCoinMultiplier(int v) { coinMultiplier = v; Prefs().SetInt("CoinMultiplier", v); }
-void UserData::SetReviewed(bool v) { reviewed = v; WriteBool("Reviewed", v); }
-void UserData::SetOpenGiftTimer(DateTime v) { openGiftTimer = v; Prefs().SetString("FreeGiftTime", v.ToBinaryText()); }
-void UserData::SetPlayedModes(bool v) { playedModes = v; WriteBool("PlayedModes", v); }
-void UserData::SetFirstGiftOpened(bool v) { firstGiftOpened = v; WriteBool("FirstGiftOpened", v); }
-void UserData::SetDisplayModeLabel(bool v) { displayModeLabel = v; WriteBool("DisplayModeLabel", v); }
-void UserData::SetFisrtTimeInDoubleTap(bool v) { fisrtTimeInDoubleTap = v; WriteBool("FisrtTimeInDoubleTap", v); }
-void UserData::SetNotificationPopupStatus(int v) { notificationPopupStatus = v; Prefs().SetInt("NotificationPopupStatus", v); }
-void UserData::SetDoubleTapTimesViewed(int v) { doubleTapTimesViewed = v; Prefs().SetInt("doubleTapTimesViewed", v); }
-void UserData::SetIsVibrationOn(bool v) { isVibrationOn = v; WriteBool("isVibrationOn", v); }
-void UserData::SetIsABTestingEnabled(bool v) { isABTestingEnabled = v ? 1 : 0; Prefs().SetInt("EnableABTesting", isABTestingEnabled); }
-void UserData::SetPlayedTutorial(bool v) { playedTutorial = v; WriteBool("PlayedTutorial", v); }
-void UserData::SetCohortId(int v) { cohortId = v; Prefs().SetInt("CohortId", v); }
-void UserData::SetMainEndless(const std::string& v) { mainEndless = v; Prefs().SetString("MainEndless", v); }
+void UserData::SetMusicTrack(int v) { musicTrack = v; Prefs().SetInt(keys::MusicTrack, v); }
+void UserData::SetTotalLogin(int v) { totalLogin = v; Prefs().SetInt(keys::TotalLogin, v); }
+void UserData::SetTotalGamesPlayed(int v) { totalGamesPlayed = v; Prefs().SetInt(keys::TotalGamesPlayed, v); }
+void UserData::SetCurrentCharacter(int v) { currentCharacter = v; Prefs().SetInt(keys::CurrentCharacter, v); }
+void UserData::SetCharacterBatch(int v) { characterBatch = v; Prefs().SetInt(keys::CharacterBatch, v); }
+void UserData::SetCoinMultiplier(int v) { coinMultiplier = v; Prefs().SetInt(keys::CoinMultiplier, v); }
+void UserData::SetReviewed(bool v) { reviewed = v; WriteBool(keys::Reviewed, v); }
+void UserData::SetOpenGiftTimer(DateTime v) { openGiftTimer = v; Prefs().SetString(keys::FreeGiftTime, v.ToBinaryText()); }
+void UserData::SetPlayedModes(bool v) { playedModes = v; WriteBool(keys::PlayedModes, v); }
+void UserData::SetFirstGiftOpened(bool v) { firstGiftOpened = v; WriteBool(keys::FirstGiftOpened, v); }
+void UserData::SetDisplayModeLabel(bool v) { displayModeLabel = v; WriteBool(keys::DisplayModeLabel, v); }
+void UserData::SetFisrtTimeInDoubleTap(bool v) { fisrtTimeInDoubleTap = v; WriteBool(keys::FisrtTimeInDoubleTap, v); }
+void UserData::SetNotificationPopupStatus(int v) { notificationPopupStatus = v; Prefs().SetInt(keys::NotificationPopupStatus, v); }
+void UserData::SetDoubleTapTimesViewed(int v) { doubleTapTimesViewed = v; Prefs().SetInt(keys::doubleTapTimesViewed, v); }
+void UserData::SetIsVibrationOn(bool v) { isVibrationOn = v; WriteBool(keys::isVibrationOn, v); }
+void UserData::SetIsABTestingEnabled(bool v) { isABTestingEnabled = v ? 1 : 0; Prefs().SetInt(keys::EnableABTesting, isABTestingEnabled); }
+void UserData::SetPlayedTutorial(bool v) { playedTutorial = v; WriteBool(keys::PlayedTutorial, v); }
+void UserData::SetCohortId(int v) { cohortId = v; Prefs().SetInt(keys::CohortId, v); }
+void UserData::SetMainEndless(const std::string& v) { mainEndless = v; Prefs().SetString(keys::MainEndless, v); }
 
 PlayerType UserData::CurrentPlayerType() const {
   PlayerType t = PlayerType::Default01;
@@ -104,36 +144,36 @@ void UserData::SetCurrentPlayerType(PlayerType v) {
     name = ToString(PlayerType::Default01);
   }
   currentPlayerType = name;
-  Prefs().SetString("UserDefaultPlayer", name);
+  Prefs().SetString(keys::UserDefaultPlayer, name);
 }
 
 // ---- lists ----
 void UserData::UnlockCharacter(int i) {
   if (std::find(characters.begin(), characters.end(), i) != characters.end()) return;
   characters.push_back(i);
-  Prefs().SetString("characters", IntListText(characters));
+  Prefs().SetString(keys::characters, IntListText(characters));
 }
 
 void UserData::AddLevelFinished(int level) {
   AppendUnique(levelFinished, level);
-  Prefs().SetString("CompletedLevels", IntListText(levelFinished));
+  Prefs().SetString(keys::CompletedLevels, IntListText(levelFinished));
 }
 
 void UserData::AddExtremeLevel(int level) {
   AppendUnique(extremeLevelFinished, level);
-  Prefs().SetString("CompletedExtremeLevels", IntListText(extremeLevelFinished));
+  Prefs().SetString(keys::CompletedExtremeLevels, IntListText(extremeLevelFinished));
 }
 
 void UserData::SaveData() {
   SaveModLevels();
-  Prefs().SetString("characters", IntListText(characters));
-  Prefs().SetString("CompletedLevels", IntListText(levelFinished));
-  Prefs().SetString("CompletedExtremeLevels", IntListText(extremeLevelFinished));
+  Prefs().SetString(keys::characters, IntListText(characters));
+  Prefs().SetString(keys::CompletedLevels, IntListText(levelFinished));
+  Prefs().SetString(keys::CompletedExtremeLevels, IntListText(extremeLevelFinished));
 }
 
 // ---- loading ----
 bool UserData::LoadData() {
-  if (Prefs().HasKey("MaxScore")) {
+  if (Prefs().HasKey(keys::MaxScore)) {
     LoadUserData();
     return true;
   }
@@ -222,74 +262,78 @@ void UserData::LoadUserData() {
   extremeLevelFinished.clear();
   ModsLevels.clear();
 
-  isABTestingEnabled = p.GetInt("EnableABTesting");
-  if (p.HasKey("isVibrationOn")) isVibrationOn = ReadBool("isVibrationOn", true);
+  isABTestingEnabled = p.GetInt(keys::EnableABTesting);
+  if (p.HasKey(keys::isVibrationOn)) isVibrationOn = ReadBool(keys::isVibrationOn, true);
   else SetIsVibrationOn(true);
   Log::Info("AB TESTING: " + std::to_string(isABTestingEnabled));
-  SetMaxScore(p.GetInt("MaxScore"));
-  playedTutorial = ReadBool("PlayedTutorial", true);
-  SetTotalLogin(SaturatingAdd(p.GetInt("TotalLogin"), 1));
-  totalGamesPlayed = p.GetInt("TotalGamesPlayed");
-  currentUnlockedLevel = p.GetInt("UnlockedLevel");
-  unlockedExtremeLevel = p.GetInt("UnlockedExtremeLevel");
-  SetMusicOn(ReadBool("MusicOn", true));
-  SetSoundOn(ReadBool("SoundOn", true));
-  musicTrack = p.GetInt("MusicTrack");
-  rated = ReadBool("rated", false);
-  reviewed = ReadBool("Reviewed", false);
-  totalCoins = p.GetInt("TotalCoins");
-  firstFreeStars = ReadBool("FirstFreeStars", false);
-  gameModeTaps = p.GetInt("GameModeTaps");
-  lastTimeFreeGift = p.GetInt("LastTimeGift");
-  currentCharacter = p.GetInt("CurrentCharacter");
-  cohortId = p.HasKey("CohortId") ? p.GetInt("CohortId") : -1;
-  characterBatch = p.GetInt("CharacterBatch");
-  mainEndless = p.GetString("MainEndless");
-  coinMultiplier = p.GetInt("CoinMultiplier");
+  SetMaxScore(p.GetInt(keys::MaxScore));
+  playedTutorial = ReadBool(keys::PlayedTutorial, true);
+  SetTotalLogin(SaturatingAdd(p.GetInt(keys::TotalLogin), 1));
+  totalGamesPlayed = p.GetInt(keys::TotalGamesPlayed);
+  currentUnlockedLevel = p.GetInt(keys::UnlockedLevel);
+  unlockedExtremeLevel = p.GetInt(keys::UnlockedExtremeLevel);
+  SetMusicOn(ReadBool(keys::MusicOn, true));
+  SetSoundOn(ReadBool(keys::SoundOn, true));
+  musicTrack = p.GetInt(keys::MusicTrack);
+  rated = ReadBool(keys::rated, false);
+  reviewed = ReadBool(keys::Reviewed, false);
+  totalCoins = p.GetInt(keys::TotalCoins);
+  firstFreeStars = ReadBool(keys::FirstFreeStars, false);
+  gameModeTaps = p.GetInt(keys::GameModeTaps);
+  lastTimeFreeGift = p.GetInt(keys::LastTimeGift);
+  currentCharacter = p.GetInt(keys::CurrentCharacter);
+  cohortId = p.HasKey(keys::CohortId) ? p.GetInt(keys::CohortId) : -1;
+  characterBatch = p.GetInt(keys::CharacterBatch);
+  mainEndless = p.GetString(keys::MainEndless);
+  coinMultiplier = p.GetInt(keys::CoinMultiplier);
   if (coinMultiplier < 1) {
     // Scores are coins divided by the multiplier: a missing or zero one would divide by zero.
-    Log::Error("UserData: stored \"CoinMultiplier\" " + std::to_string(coinMultiplier) + " is not usable; using 3");
+    Log::Error(std::string("UserData: stored \"") + keys::CoinMultiplier + "\" " + std::to_string(coinMultiplier) +
+               " is not usable; using 3");
     SetCoinMultiplier(3);
   }
-  playedModes = ReadBool("PlayedModes", false);
-  firstGiftOpened = ReadBool("FirstGiftOpened", false);
-  displayModeLabel = ReadBool("DisplayModeLabel", true);
-  fisrtTimeInDoubleTap = ReadBool("FisrtTimeInDoubleTap", true);
-  notificationPopupStatus = p.GetInt("NotificationPopupStatus");
-  doubleTapTimesViewed = p.GetInt("doubleTapTimesViewed");
+  playedModes = ReadBool(keys::PlayedModes, false);
+  firstGiftOpened = ReadBool(keys::FirstGiftOpened, false);
+  displayModeLabel = ReadBool(keys::DisplayModeLabel, true);
+  fisrtTimeInDoubleTap = ReadBool(keys::FisrtTimeInDoubleTap, true);
+  notificationPopupStatus = p.GetInt(keys::NotificationPopupStatus);
+  doubleTapTimesViewed = p.GetInt(keys::doubleTapTimesViewed);
 
   // Current player type: by name; older versions kept the enumeration value as an integer.
-  currentPlayerType = p.GetString("UserDefaultPlayer");
+  currentPlayerType = p.GetString(keys::UserDefaultPlayer);
   PlayerType parsed;
   if (!currentPlayerType.empty() && !TryParseEnum(currentPlayerType, parsed)) {
-    Log::Error("UserData: stored \"UserDefaultPlayer\" \"" + currentPlayerType + "\" is not a player type");
+    Log::Error(std::string("UserData: stored \"") + keys::UserDefaultPlayer + "\" \"" + currentPlayerType +
+               "\" is not a player type");
     currentPlayerType.clear();
   }
   if (currentPlayerType.empty()) {
-    int old = p.GetInt("CurrentPlayerType");
-    p.DeleteKey("CurrentPlayerType");
+    int old = p.GetInt(keys::CurrentPlayerType);
+    p.DeleteKey(keys::CurrentPlayerType);
     PlayerType t = static_cast<PlayerType>(old);
     if (ToString(t).empty()) {
-      Log::Error("UserData: stored \"CurrentPlayerType\" " + std::to_string(old) + " is not a player type; using Default01");
+      Log::Error(std::string("UserData: stored \"") + keys::CurrentPlayerType + "\" " + std::to_string(old) +
+                 " is not a player type; using Default01");
       t = PlayerType::Default01;
     }
     SetCurrentPlayerType(t);
   }
 
-  completedChTutorial = p.GetString("CompletedChTutorial") == "Yes";
+  completedChTutorial = p.GetString(keys::CompletedChTutorial) == "Yes";
 
-  if (auto t = DateTime::FromBinaryText(p.GetString("FreeGiftTime"))) {
+  if (auto t = DateTime::FromBinaryText(p.GetString(keys::FreeGiftTime))) {
     openGiftTimer = *t;
   } else {
-    Log::Error(std::string("UserData: stored \"FreeGiftTime\" is ") + (p.HasKey("FreeGiftTime") ? "unreadable" : "missing") +
+    Log::Error(std::string("UserData: stored \"") + keys::FreeGiftTime + "\" is " +
+               (p.HasKey(keys::FreeGiftTime) ? "unreadable" : "missing") +
                "; using the current time");
     SetOpenGiftTimer(GiftClockNow());
   }
 
-  levelFinished = ReadIntList("CompletedLevels", {});
-  extremeLevelFinished = ReadIntList("CompletedExtremeLevels", {});
+  levelFinished = ReadIntList(keys::CompletedLevels, {});
+  extremeLevelFinished = ReadIntList(keys::CompletedExtremeLevels, {});
   LoadModLevels();
-  characters = ReadIntList("characters", {0});
+  characters = ReadIntList(keys::characters, {0});
 }
 
 }  // namespace zorbly

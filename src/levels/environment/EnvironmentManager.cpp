@@ -40,6 +40,70 @@ void MoveTo(InGameEnvironmentBase* t, float y) {
   t->transform()->SetPosition(Vector3(p.x, y, p.z));
 }
 
+// Lays a band of left and right tiles out from `top` down, one spacing apart, the left ones at
+// x and the right ones mirrored, each pair with the next sprites of its side.
+template <class Tile, class NextSprite>
+void LayPairs(const std::vector<Ref<Tile>>& lefts, const std::vector<Ref<Tile>>& rights, float x, float top,
+              float spacing, int& leftIndex, int& rightIndex, int order, NextSprite next) {
+  const size_t n = std::min(lefts.size(), rights.size());
+  for (size_t i = 0; i < n; ++i) {
+    float y = top - spacing * static_cast<float>(i);
+    Place(lefts[i], x, y);
+    Place(rights[i], -x, y);
+    if (rights[i]) rights[i]->Init(next(false, rightIndex), order);
+    if (lefts[i]) lefts[i]->Init(next(true, leftIndex), order);
+    ++leftIndex;
+    ++rightIndex;
+  }
+}
+
+// The tiles of one backdrop band form a ring, one spacing apart. When the camera leaves a tile
+// more than `bound` behind, the tile is moved to the far end of the ring: one spacing below the
+// tile before it when it is above the camera, one spacing above the tile after it when it is
+// below. `place(i, y, down)` moves tile i (with anything paired to it) to y and gives it its
+// next sprite; `down` is true when it went below. Empty slots are skipped.
+template <class Tile, class PlaceFn>
+void RecycleRing(const std::vector<Ref<Tile>>& ring, size_t n, float camY, float bound, float spacing,
+                 PlaceFn place) {
+  for (size_t i = 0; i < n; ++i) {
+    Tile* tile = ring[i].get();
+    if (!tile) continue;
+    float d = Y(tile) - camY;
+    if (d > bound) {
+      Tile* pred = ring[i == 0 ? n - 1 : i - 1].get();
+      if (!pred) continue;
+      place(i, Y(pred) - spacing, true);
+    } else if (d < -bound) {
+      Tile* succ = ring[i + 1 == n ? 0 : i + 1].get();
+      if (!succ) continue;
+      place(i, Y(succ) + spacing, false);
+    }
+  }
+}
+
+// A band of left and right tiles recycled in pairs, measured on the left ring. The pair's
+// sprite indices count down when it goes below (reading a whole ring back) and up when it goes
+// above.
+template <class Tile, class NextSprite>
+void RecyclePairs(const std::vector<Ref<Tile>>& lefts, const std::vector<Ref<Tile>>& rights, float camY, float bound,
+                  float spacing, int& leftIndex, int& rightIndex, int order, NextSprite next) {
+  const size_t n = std::min(lefts.size(), rights.size());
+  const int count = static_cast<int>(n);
+  RecycleRing(lefts, n, camY, bound, spacing, [&](size_t i, float y, bool down) {
+    Tile* left = lefts[i].get();
+    Tile* right = rights[i].get();
+    if (!right) return;
+    MoveTo(left, y);
+    MoveTo(right, y);
+    const int back = down ? count : 0;
+    right->Init(next(false, rightIndex - back), order);
+    left->Init(next(true, leftIndex - back), order);
+    const int step = down ? -1 : 1;
+    leftIndex += step;
+    rightIndex += step;
+  });
+}
+
 std::shared_ptr<Sprite> Pick(const std::vector<std::shared_ptr<Sprite>>& sprites, const std::vector<int>& table,
                              int index) {
   int pos = EnvironmentManager::TablePosition(index, static_cast<int>(table.size()));
@@ -271,16 +335,9 @@ void EnvironmentManager::Init() {
 
   if (env && !env->WallsSkin.empty()) {
     Show(wallsContainer, true);
-    size_t n = std::min(leftWalls.size(), rightWalls.size());
-    for (size_t i = 0; i < n; ++i) {
-      float y = WallTopStartPosition - wallsDist * static_cast<float>(i);
-      Place(leftWalls[i], leftXPosition, y);
-      Place(rightWalls[i], -leftXPosition, y);
-      if (rightWalls[i]) rightWalls[i]->Init(GetNextWallSprite(false, currentWallRightIndex), zPosition);
-      if (leftWalls[i]) leftWalls[i]->Init(GetNextWallSprite(true, currentWallLeftIndex), zPosition);
-      ++currentWallLeftIndex;
-      ++currentWallRightIndex;
-    }
+    LayPairs(leftWalls, rightWalls, leftXPosition, WallTopStartPosition, wallsDist, currentWallLeftIndex,
+             currentWallRightIndex, zPosition,
+             [this](bool left, int index) { return GetNextWallSprite(left, index); });
   } else {
     Show(wallsContainer, false);
   }
@@ -302,18 +359,9 @@ void EnvironmentManager::Init() {
 
   if (env && !env->ForegroundSkin.empty()) {
     Show(foregroundContainer, true);
-    size_t n = std::min(LeftForeGroundWalls.size(), RightForeGroundWalls.size());
-    for (size_t i = 0; i < n; ++i) {
-      float y = ForegroundTopStartPosition - ForegroundDist * static_cast<float>(i);
-      Place(LeftForeGroundWalls[i], leftXPosition, y);
-      Place(RightForeGroundWalls[i], -leftXPosition, y);
-      if (RightForeGroundWalls[i])
-        RightForeGroundWalls[i]->Init(GetNextForeGroundSprite(false, currentForegroundRightIndex), kForegroundOrder);
-      if (LeftForeGroundWalls[i])
-        LeftForeGroundWalls[i]->Init(GetNextForeGroundSprite(true, currentForegroundLeftIndex), kForegroundOrder);
-      ++currentForegroundLeftIndex;
-      ++currentForegroundRightIndex;
-    }
+    LayPairs(LeftForeGroundWalls, RightForeGroundWalls, leftXPosition, ForegroundTopStartPosition, ForegroundDist,
+             currentForegroundLeftIndex, currentForegroundRightIndex, kForegroundOrder,
+             [this](bool left, int index) { return GetNextForeGroundSprite(left, index); });
   } else {
     Show(foregroundContainer, false);
   }
@@ -362,99 +410,33 @@ void EnvironmentManager::Update() {
 void EnvironmentManager::CheckWalls() {
   Transform* cam = cameraTransform();
   if (!cam) return;
-  const float camY = cam->position().y;
-  const size_t n = std::min(leftWalls.size(), rightWalls.size());
-  const int count = static_cast<int>(n);
-  for (size_t i = 0; i < n; ++i) {
-    InGameEnvironmentBase* left = leftWalls[i].get();
-    InGameEnvironmentBase* right = rightWalls[i].get();
-    if (!left || !right) continue;
-    float d = Y(left) - camY;
-    if (d > DistanceBound) {
-      InGameEnvironmentBase* pred = leftWalls[i == 0 ? n - 1 : i - 1].get();
-      if (!pred) continue;
-      float y = Y(pred) - wallsDist;
-      MoveTo(left, y);
-      MoveTo(right, y);
-      right->Init(GetNextWallSprite(false, currentWallRightIndex - count), zPosition);
-      left->Init(GetNextWallSprite(true, currentWallLeftIndex - count), zPosition);
-      --currentWallLeftIndex;
-      --currentWallRightIndex;
-    } else if (d < -DistanceBound) {
-      InGameEnvironmentBase* succ = leftWalls[i + 1 == n ? 0 : i + 1].get();
-      if (!succ) continue;
-      float y = Y(succ) + wallsDist;
-      MoveTo(left, y);
-      MoveTo(right, y);
-      right->Init(GetNextWallSprite(false, currentWallRightIndex), zPosition);
-      left->Init(GetNextWallSprite(true, currentWallLeftIndex), zPosition);
-      ++currentWallLeftIndex;
-      ++currentWallRightIndex;
-    }
-  }
+  RecyclePairs(leftWalls, rightWalls, cam->position().y, DistanceBound, wallsDist, currentWallLeftIndex,
+               currentWallRightIndex, zPosition,
+               [this](bool left, int index) { return GetNextWallSprite(left, index); });
 }
 
 void EnvironmentManager::CheckForeGround() {
   Transform* cam = cameraTransform();
   if (!cam) return;
-  const float camY = cam->position().y;
-  const size_t n = std::min(LeftForeGroundWalls.size(), RightForeGroundWalls.size());
-  const int count = static_cast<int>(n);
-  for (size_t i = 0; i < n; ++i) {
-    PercentageMovement* left = LeftForeGroundWalls[i].get();
-    PercentageMovement* right = RightForeGroundWalls[i].get();
-    if (!left || !right) continue;
-    float d = Y(left) - camY;
-    if (d > DistanceBound) {
-      PercentageMovement* pred = LeftForeGroundWalls[i == 0 ? n - 1 : i - 1].get();
-      if (!pred) continue;
-      float y = Y(pred) - ForegroundDist;
-      MoveTo(left, y);
-      MoveTo(right, y);
-      right->Init(GetNextForeGroundSprite(false, currentForegroundRightIndex - count), kForegroundOrder);
-      left->Init(GetNextForeGroundSprite(true, currentForegroundLeftIndex - count), kForegroundOrder);
-      --currentForegroundLeftIndex;
-      --currentForegroundRightIndex;
-    } else if (d < -DistanceBound) {
-      PercentageMovement* succ = LeftForeGroundWalls[i + 1 == n ? 0 : i + 1].get();
-      if (!succ) continue;
-      float y = Y(succ) + ForegroundDist;
-      MoveTo(left, y);
-      MoveTo(right, y);
-      right->Init(GetNextForeGroundSprite(false, currentForegroundRightIndex), kForegroundOrder);
-      left->Init(GetNextForeGroundSprite(true, currentForegroundLeftIndex), kForegroundOrder);
-      ++currentForegroundLeftIndex;
-      ++currentForegroundRightIndex;
-    }
-  }
+  RecyclePairs(LeftForeGroundWalls, RightForeGroundWalls, cam->position().y, DistanceBound, ForegroundDist,
+               currentForegroundLeftIndex, currentForegroundRightIndex, kForegroundOrder,
+               [this](bool left, int index) { return GetNextForeGroundSprite(left, index); });
 }
 
 void EnvironmentManager::CheckBackground() {
   Transform* cam = cameraTransform();
   if (!cam) return;
-  const float camY = cam->position().y;
-  const size_t n = BackgroundTiles.size();
-  const int count = static_cast<int>(n);
-  for (size_t i = 0; i < n; ++i) {
-    InGameEnvironmentBase* tile = BackgroundTiles[i].get();
-    if (!tile) continue;
-    float d = Y(tile) - camY;
-    if (d > DistanceBound) {
-      InGameEnvironmentBase* pred = BackgroundTiles[i == 0 ? n - 1 : i - 1].get();
-      if (!pred) continue;
-      MoveTo(tile, Y(pred) - backgroundDist);
-      tile->Init(GetNextBackgroundSprite(currentBackgroundIndex - count), kBackgroundOrder);
-      CoverWidth(tile);
-      ++currentBackgroundIndex;
-    } else if (d < -DistanceBound) {
-      InGameEnvironmentBase* succ = BackgroundTiles[i + 1 == n ? 0 : i + 1].get();
-      if (!succ) continue;
-      MoveTo(tile, Y(succ) + backgroundDist);
-      tile->Init(GetNextBackgroundSprite(currentBackgroundIndex), kBackgroundOrder);
-      CoverWidth(tile);
-      ++currentBackgroundIndex;
-    }
-  }
+  const int count = static_cast<int>(BackgroundTiles.size());
+  // The background index counts up whichever way a tile moves; a tile sent below reads the
+  // sprite a whole ring back.
+  RecycleRing(BackgroundTiles, BackgroundTiles.size(), cam->position().y, DistanceBound, backgroundDist,
+              [&](size_t i, float y, bool down) {
+                InGameEnvironmentBase* tile = BackgroundTiles[i].get();
+                MoveTo(tile, y);
+                tile->Init(GetNextBackgroundSprite(currentBackgroundIndex - (down ? count : 0)), kBackgroundOrder);
+                CoverWidth(tile);
+                ++currentBackgroundIndex;
+              });
 }
 
 static const bool kEnvironmentManagerRegistered =

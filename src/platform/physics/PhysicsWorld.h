@@ -38,7 +38,6 @@ class PhysicsWorld {
   Scene* scene() const { return scene_; }
   b2World* world() const { return world_.get(); }
   bool busy() const { return stepping_ || delivering_ > 0; }
-  bool delivering() const { return delivering_ > 0; }
   bool empty() const { return bodies_.empty() && colliders_.empty(); }
   long long steps() const { return stepIndex_; }
   int bodyCount() const;

@@ -81,7 +81,6 @@ void ApplyClip();
 // Text cache upkeep at the end of a rendered frame.
 void TextEndFrame();
 void TextShutdown();
-void EffectsApply(bool flashToo);
 void BlurNow();
 
 inline uint8_t ToByte(float v) {

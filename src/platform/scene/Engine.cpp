@@ -106,15 +106,15 @@ void Engine::Frame() {
   Input::BeginFrame();
   RunHooks(EnginePhase::Input);
   if (s) {
-    s->RunStartAndUpdate();           // 4
-    s->RunDelayedCallsAndRoutines();  // 5
+    s->RunStartAndUpdate();           // 4. Start, then Update
+    s->RunDelayedCallsAndRoutines();  // 5. delayed calls and waiting routines
   }
   RunHooks(EnginePhase::Animation);
-  if (s) s->RunLateUpdate();  // 6
-  RunHooks(EnginePhase::Render);  // 7
+  if (s) s->RunLateUpdate();      // 6. LateUpdate
+  RunHooks(EnginePhase::Render);  // 7. rendering
   if (s) {
-    s->RunEndOfFrameRoutines();  // 8
-    s->FlushDestroyed();         // 9
+    s->RunEndOfFrameRoutines();  // 8. end-of-frame routines
+    s->FlushDestroyed();         // 9. deferred destruction
   }
   RunHooks(EnginePhase::AfterFrame);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The frame loop. One Frame() call advances one frame in the documented order:
+// The frame loop. One Frame() call advances one frame, in this order:
 //  1 platform events (input, window, application pause/resume)
 //  2 fixed steps due: FixedUpdate, one physics step, contact callbacks
 //  3 touch state for the frame

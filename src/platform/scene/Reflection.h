@@ -27,8 +27,8 @@
 namespace zorbly {
 
 using Json = nlohmann::ordered_json;
-// Original → copy, for the objects and components of one Instantiate. A sorted flat list:
-// cheaper to build than a hash map for the few dozen entries a prefab has.
+// Original → copy, for the objects and components of one Instantiate. A flat list in the
+// order of the Adds: cheaper to build than a hash map for the few dozen entries a prefab has.
 // Each original remembers its entry's index (Object::remapSlot_), so finding it is one read
 // and one check; an object that was never added (or was added to another map since) fails the
 // check and is not found.
@@ -42,7 +42,6 @@ class RemapMap {
     from->remapSlot_ = static_cast<unsigned>(v_.size());
     v_.emplace_back(from, to);
   }
-  void Finish() {}  // nothing left to do after the last Add
   std::vector<Entry>::const_iterator find(const Object* from) const {
     size_t i = from->remapSlot_;
     return i < v_.size() && v_[i].first == from ? v_.begin() + static_cast<long>(i) : v_.end();

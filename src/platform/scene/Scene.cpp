@@ -139,7 +139,6 @@ GameObject* Scene::Instantiate(const GameObject& original, Transform* parent, bo
   {
     BuildScope build(*this);
     root = CloneTree(original, nullptr, map, pairs);
-    map.Finish();
     if (parent) root->transform->SetParent(parent, worldPositionStays);
     // References that pointed inside the original now point inside the copy.
     for (auto& [src, dst] : pairs)

@@ -1,5 +1,6 @@
 // The pages of a run on the shipped main scene: the loading countdown, the main page, the
-// in-game page (score, new best, perfect badge, pause) and the tutorial's three sub-pages.
+// in-game page (score, new best, perfect badge, the modes' notices, pause) and the tutorial's
+// three sub-pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +20,8 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
+#include "player/DefaultPlayer.h"
+#include "player/PlayerManager.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -142,6 +145,50 @@ TEST_F(PagesTest, ScoreLabelShowsNewBestOnlyOnEndlessRunsAndThePerfectBadgeForAW
     EXPECT_TRUE(badge->activeInHierarchy());
     Frames(15);  // 1.5 s of game time
     EXPECT_FALSE(badge->activeInHierarchy());
+    ui->ChangePage(MenuPages::MainPage);
+  }
+}
+
+TEST_F(PagesTest, EachModeNoticeShowsOnItsEventForItsTimeAndRestartsWhenSentAgain) {
+  Launch();
+  ToMainPage();
+  struct Case {
+    PlayerType mode;
+    const char* notice;
+    void (EventManager::*send)();
+  };
+  const Case cases[] = {
+      {PlayerType::TimePlayer, "NoMoreTime", &EventManager::SendOnNoMoreTaps},
+      {PlayerType::LimitPlayer, "NoMoreTaps", &EventManager::SendOnNoMoreTaps},
+      {PlayerType::ThreePointLimit, "ReversePass", &EventManager::SendUnderpassEvent},
+  };
+  const char* all[] = {"NoMoreTime", "NoMoreTaps", "ReversePass"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    auto level = std::make_shared<LevelInfo>(World::Normal, c.mode, PlayerVisuals::OneBall, "L", false, false, false, 1,
+                                             0, 5, true);
+    EventManager::Instance().SendOnStartGameEvent(level, true);
+    ui->ChangePage(MenuPages::InGamePage);
+    ASSERT_EQ(Page(), MenuPages::InGamePage);
+    // A ball that may not score is what makes an underpass worth a notice.
+    if (auto* p = dynamic_cast<DefaultPlayer*>(PlayerManager::Instance()->currentPlayer.get())) p->canScore = false;
+    const std::string path = std::string("InGamePage/Content/") + c.notice;
+    EXPECT_FALSE(Shown(path));
+    (EventManager::Instance().*c.send)();
+    for (const char* other : all)
+      EXPECT_EQ(Shown(std::string("InGamePage/Content/") + other), std::string(other) == c.notice) << other;
+    Frames(60);
+    if (c.mode == PlayerType::ThreePointLimit) {
+      (EventManager::Instance().*c.send)();  // a second underpass starts the time again
+      Frames(80);
+      EXPECT_TRUE(Shown(path));
+    } else {
+      (EventManager::Instance().*c.send)();  // while shown, the notice keeps its first time
+      Frames(20);
+      EXPECT_TRUE(Shown(path));
+    }
+    Frames(15);  // 1.5 s of game time from the last start
+    EXPECT_FALSE(Shown(path));
     ui->ChangePage(MenuPages::MainPage);
   }
 }
