@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/EventManager.h"
-#include "core/GameManager.h"
+#include "core/RunView.h"
 #include "platform/anim/Animation.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
@@ -50,7 +50,7 @@ bool PassingBallCanScore(const Collider2D* ball) {
 }
 
 PlayerManager* Manager() {
-  if (GameManager* gm = GameManager::Instance(); gm && gm->playerManager) return gm->playerManager.get();
+  if (PlayerManager* pm = Run().Player()) return pm;
   return PlayerManager::Instance();
 }
 }  // namespace
@@ -135,7 +135,7 @@ void BasketScript::Pass() {
   // 3. The flappy controller judges perfection itself; it is not built yet, so the rim rule
   // stands for it too.
   // 4.
-  if (GameManager* gm = GameManager::Instance(); gm && gm->CanVibrate()) Device::Vibrate();
+  if (Run().CanVibrate()) Device::Vibrate();
   // 5. The player manager sets the points of this pass synchronously.
   ev.SendPlayerPerfect(Perfect);
   // 6.
