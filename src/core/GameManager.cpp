@@ -173,6 +173,10 @@ void GameManager::Awake() {
   ev.onPlayerCreated.Add(this, &GameManager::OnPlayerCreated);
   ev.onPlayerCoin.Add(this, &GameManager::OnPlayerCollectCoin);
   ev.onPlayerDeath.Add(this, &GameManager::OnPlayerDead);
+  // Handler order: this object is the first of the main scene, so its handlers run before
+  // the player manager's and the pages'. The new run's descriptor and course are in place
+  // before the ball is started, and the coin total is up to date when the in-game page
+  // shows it.
   ev.onStartGame.Add(this, &GameManager::OnStartGame);
   ev.onFinishLevel.Add(this, &GameManager::OnLevelFinish);
   ev.onPlayerDeathA.Add(this, &GameManager::CheckPlayerDead);

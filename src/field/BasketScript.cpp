@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/EventManager.h"
-#include "core/GameManager.h"
+#include "core/RunView.h"
 #include "platform/anim/Animation.h"
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/Physics2D.h"
@@ -50,7 +50,7 @@ bool PassingBallCanScore(const Collider2D* ball) {
 }
 
 PlayerManager* Manager() {
-  if (GameManager* gm = GameManager::Instance(); gm && gm->playerManager) return gm->playerManager.get();
+  if (PlayerManager* pm = Run().Player()) return pm;
   return PlayerManager::Instance();
 }
 }  // namespace
@@ -136,7 +136,7 @@ void BasketScript::Pass() {
   // Perfection is the rim rule (no rim touched on the way through). The flappy controller
   // is meant to judge it itself; it is not built yet, so the rim rule stands for it too.
   // A buzz, where the player has vibration on.
-  if (GameManager* gm = GameManager::Instance(); gm && gm->CanVibrate()) Device::Vibrate();
+  if (Run().CanVibrate()) Device::Vibrate();
   // Tell whether the pass was perfect. The player manager sets the points of this pass synchronously.
   ev.SendPlayerPerfect(Perfect);
   // Score the pass: its points as the player manager set them (without one, 2 if perfect, else 1).

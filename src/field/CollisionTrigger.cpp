@@ -1,10 +1,9 @@
 #include "field/CollisionTrigger.h"
 
 #include "core/EventManager.h"
-#include "core/GameManager.h"
+#include "core/RunView.h"
 #include "levels/LayerPrefab.h"
 #include "levels/LevelLoaderManager.h"
-#include "menus/UIManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/io/Log.h"
 #include "platform/physics/Collider2D.h"
@@ -15,7 +14,6 @@
 #include "platform/time/Time.h"
 #include "player/PlayerManager.h"
 #include "profile/UserData.h"
-#include "services/AudioManager.h"
 
 // The course animations are another piece of the level code; used once they exist.
 #if __has_include("levels/environment/CourseAnimations.h")
@@ -51,11 +49,6 @@ const std::string& TagOf(const Collider2D* c) {
   static const std::string none;
   return c && c->gameObject ? c->gameObject->tag : none;
 }
-
-bool SoundStoppedByUser(const GameManager& gm) {
-  const AudioManager* a = gm.audioManager.get();
-  return a && a->isSoundStopedByUser;
-}
 }  // namespace
 
 void CollisionTrigger::Awake() { timerCurrentSessioncounter = 0; }
@@ -71,10 +64,7 @@ bool CollisionTrigger::InGameScene() const {
 }
 
 bool CollisionTrigger::ThreePointRun() const {
-  if (InGameScene()) {
-    GameManager* gm = GameManager::Instance();
-    return gm && gm->currentLevel && gm->currentLevel->currentGameplay == PlayerType::ThreePointLimit;
-  }
+  if (InGameScene()) return Run().CurrentGameplayIs(PlayerType::ThreePointLimit);
   const LevelInfoPtr& l = LevelLoaderManager::currentLevel;
   return l && l->currentGameplay == PlayerType::ThreePointLimit;
 }
@@ -96,10 +86,10 @@ void CollisionTrigger::WallEvent() {
 
 void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
   const std::string tag = TagOf(c.collider);
-  GameManager* gm = GameManager::Instance();
+  const RunView& run = Run();
   EventManager& ev = EventManager::Instance();
   // The sound of what the ball hit (none when the player turned sounds off).
-  if (gm && !SoundStoppedByUser(*gm)) {
+  if (run.HasGame() && !run.SoundStoppedByUser()) {
     if (tag == "Rim") {
       Play(rimSound);
     } else if (tag == "Wall") {
@@ -116,13 +106,15 @@ void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
     }
   }
   // Wall event, debounced on real time.
-  if (gm && tag == "Wall") WallEvent();
+  if (run.HasGame() && tag == "Wall") WallEvent();
   // An obstacle kills the ball; the dead flag keeps a second obstacle from killing the ball again.
-  if (tag == "obstacle" && !PlayerManager::isPlayerDead) {
+  if (tag == "obstacle" && !run.PlayerDead()) {
     ev.SendPlayerDeathEvent();
-    if (gm) {
+    if (run.HasGame()) {
       LayerPrefab* layer = c.collider ? c.collider->GetComponentInParent<LayerPrefab>() : nullptr;
-      gm->deathLayer = layer;
+      // Recorded after the death's handlers ran and before onPlayerDeathA names the layer;
+      // a continue restarts from it (PlayerManager::ResetPlayerFromCheckpoint).
+      RecordDeathLayer(layer);
       if (layer) ev.SendPlayerDeathEventA(layer->gameObject->name);
     }
   }
@@ -136,10 +128,9 @@ void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
 
 void CollisionTrigger::OnTriggerEnter2D(Collider2D* zone) {
   const std::string tag = TagOf(zone);
-  GameManager* gm = GameManager::Instance();
   EventManager& ev = EventManager::Instance();
   if (tag == "Finish") {
-    if (gm && gm->UseSwishAnim()) Device::HapticMedium();
+    if (Run().UseSwishAnim()) Device::HapticMedium();
     ev.SendOnFinishLevelEvent();
   } else if (tag == "Button") {
     if (LevelButton* b = zone->GetComponent<LevelButton>()) b->OnBallEnter();
@@ -154,7 +145,8 @@ void CollisionTrigger::OnTriggerEnter2D(Collider2D* zone) {
 #endif
   } else if (tag == "DoubleTap") {
     doubleTapTimer = 0;
-    bool firstTime = gm && gm->userData && gm->userData->fisrtTimeInDoubleTap;
+    const UserData* profile = Run().Profile();
+    bool firstTime = profile && profile->fisrtTimeInDoubleTap;
     currentTimerBound = firstTime ? timerFirstTimeBound : timerBound;
   } else if (tag == "ThreePointLimit") {
     if (ThreePointRun()) {
@@ -168,22 +160,20 @@ void CollisionTrigger::OnTriggerEnter2D(Collider2D* zone) {
 
 void CollisionTrigger::OnTriggerStay2D(Collider2D* zone) {
   const std::string& tag = TagOf(zone);
-  GameManager* gm = GameManager::Instance();
   if (tag == "DoubleTap") {
-    UserData* profile = gm ? gm->userData.get() : nullptr;
+    const UserData* profile = Run().Profile();
     if (!profile || profile->doubleTapTimesViewed >= timesToHide || timerCurrentSessioncounter >= timesCurrentSession)
       return;
     doubleTapTimer += Time::fixedDeltaTime;
     if (doubleTapTimer >= static_cast<float>(currentTimerBound)) {
-      if (profile->fisrtTimeInDoubleTap) profile->SetFisrtTimeInDoubleTap(false);
+      ClearFirstTimeInDoubleTap();
       ++timerCurrentSessioncounter;
-      if (UIManager* ui = UIManager::Instance()) ui->DisplayHint();
+      ShowDoubleTapHint();
       // Once per zone.
       Destroy(zone->gameObject);
     }
   } else if (tag == "ThreePointLimit") {
-    if (gm && gm->currentLevel && gm->currentLevel->currentGameplay == PlayerType::ThreePointLimit)
-      currenTime += Time::fixedDeltaTime;
+    if (Run().CurrentGameplayIs(PlayerType::ThreePointLimit)) currenTime += Time::fixedDeltaTime;
   }
 }
 

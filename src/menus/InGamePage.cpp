@@ -144,6 +144,8 @@ void InGamePage::Show() {
     t->color = defaultScoreColor;
   }
   if (Shadow* s = scoreShadow.get()) s->effectColor = defaultScoreShadowColor;
+  // After the game manager's handler (subscribed when the game woke): the score shown is the
+  // total with this coin in it.
   ev.onPlayerCoin.Add(this, &InGamePage::OnPlayerCoin);
   coinSubscribed_ = true;
   if (container) container->SetActive(true);

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "core/EventManager.h"
-#include "core/GameManager.h"
+#include "core/RunView.h"
 #include "levels/LevelLoaderManager.h"
-#include "menus/UIManager.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/scene/Reflection.h"
@@ -66,9 +65,9 @@ void DefaultPlayer::Freeze() {
 }
 
 void DefaultPlayer::ActivatePlayer() {
-  GameManager* gm = GameManager::Instance();
+  const UserData* profile = Run().Profile();
   if (Rigidbody2D* body = rb.get()) {
-    if (gm && gm->userData && !gm->userData->playedTutorial) {
+    if (profile && !profile->playedTutorial) {
       body->SetConstraints(kFreezeAll);
       heldForFirstRun_ = true;
     } else if (heldForFirstRun_) {
@@ -99,8 +98,7 @@ void DefaultPlayer::EnterIdleState() {
     body->SetRotation(0);
   }
   transform()->SetRotation(0);
-  UIManager* ui = UIManager::Instance();
-  if (!ui || ui->currentPageIndex != static_cast<int>(MenuPages::MainPage)) inIdleState = true;
+  if (!Run().OnMainPage()) inIdleState = true;
   gameObject->SetActive(true);
   if (BaseVisualPlayer* v = visual.get()) {
     v->ActivateVisualPlayer();
@@ -143,7 +141,7 @@ void DefaultPlayer::UnregisterToEvents() {
 void DefaultPlayer::OnDestroy() { UnregisterToEvents(); }
 
 void DefaultPlayer::Update() {
-  if (!PlayerManager::isPlayerDead && Input::touchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Began)
+  if (!Run().PlayerDead() && Input::touchCount() == 1 && Input::GetTouch(0).phase == TouchPhase::Began)
     OnTap();
   lastPosition = BallPosition();
 }

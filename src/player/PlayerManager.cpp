@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "core/EventManager.h"
-#include "core/GameManager.h"
+#include "core/RunView.h"
 #include "field/CameraFollow2D.h"
 #include "field/PerlinShake.h"
 #include "levels/LayerPrefab.h"
 #include "levels/LevelLoaderManager.h"
-#include "menus/UIManager.h"
 #include "platform/io/EventLog.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
@@ -52,9 +51,7 @@ const PlayerSkin& EmptySkin() {
 }  // namespace
 
 PlayerType CurrentRunGameplay() {
-  if (GameManager* gm = GameManager::Instance()) {
-    if (gm->currentLevel) return gm->currentLevel->currentGameplay;
-  }
+  if (const LevelInfo* level = Run().CurrentLevel()) return level->currentGameplay;
   if (LevelLoaderManager::currentLevel) return LevelLoaderManager::currentLevel->currentGameplay;
   return PlayerType::Default01;
 }
@@ -64,9 +61,16 @@ PlayerType CurrentRunGameplay() {
 void PlayerManager::Awake() {
   instance = this;
   EventManager& ev = EventManager::Instance();
+  // Handler order: the game manager is first in the main scene, so it wakes and subscribes
+  // before this; when our start handler runs, Run() already holds the new run's descriptor
+  // (the ball's first tap reads it through CurrentRunGameplay()).
   ev.onStartGame.Add(this, &PlayerManager::OnStartGameEvent);
+  // Sets the dead flag (so does the ball's own handler) that the collision trigger checks
+  // before it raises a death, so a second obstacle does not kill the ball again.
   ev.onPlayerDeath.Add(this, &PlayerManager::OnPlayerDeath);
   ev.onFinishLevel.Add(this, &PlayerManager::OnFinishLevel);
+  // The basket reads coinMultiplier right after raising onPlayerPerfect, so this handler
+  // must stay synchronous (it is the list's only subscriber).
   ev.onPlayerPerfect.Add(this, &PlayerManager::OnPlayerPerfect);
   LoadSkinsConfig();
   if (!dump_.id)
@@ -76,7 +80,7 @@ void PlayerManager::Awake() {
         Vector3 at = p->transform()->position();
         out["ball"] = {{"x", at.x}, {"y", at.y}};
       }
-      if (!GameManager::Instance()) out["playerType"] = ToString(currentPlayerType);
+      if (!Run().HasGame()) out["playerType"] = ToString(currentPlayerType);
     });
 }
 
@@ -134,9 +138,9 @@ void PlayerManager::LoadSkinsConfig() {
 }
 
 void PlayerManager::RewriteSkinsFromCohort() {
-  GameManager* gm = GameManager::Instance();
-  if (!gm || playerSkins.empty()) return;
-  const PlayerSkin& design = gm->GetCurrentModePlayerSkin();
+  const RunView& run = Run();
+  if (!run.HasGame() || playerSkins.empty()) return;
+  const PlayerSkin& design = run.ModePlayerSkin();
   // Entry 0 becomes the design skin; what the design leaves out (a cohort config names no
   // sprites) keeps the character's own, so the default ball never turns invisible.
   PlayerSkin first = design;
@@ -158,9 +162,9 @@ void PlayerManager::RewriteSkinsFromCohort() {
 
 void PlayerManager::Start() {
   // Take the stored character (0 when it is not in the list) and the cohort's skin textures.
-  GameManager* gm = GameManager::Instance();
-  if (gm) {
-    if (gm->userData) currentSkin = gm->userData->currentCharacter;
+  const RunView& run = Run();
+  if (run.HasGame()) {
+    if (const UserData* profile = run.Profile()) currentSkin = profile->currentCharacter;
     RewriteSkinsFromCohort();
   } else {
     currentSkin = 0;
@@ -184,7 +188,7 @@ void PlayerManager::Start() {
   EventManager::Instance().SendPlayerCreatedEvent(this);
   EventManager::Instance().SendChangeSkin(CurrentSkin());
   // The gameplay of the stored profile.
-  if (gm && gm->userData) currentPlayerType = gm->userData->CurrentPlayerType();
+  if (const UserData* profile = run.Profile()) currentPlayerType = profile->CurrentPlayerType();
 }
 
 void PlayerManager::ApplyCameraBackground() {
@@ -208,7 +212,7 @@ const PlayerSkin& PlayerManager::GetPlayerSkin(int index) const {
 
 std::vector<int> PlayerManager::GetLockedCharacters() const {
   std::vector<int> owned;
-  if (GameManager* gm = GameManager::Instance(); gm && gm->userData) owned = gm->userData->characters;
+  if (const UserData* profile = Run().Profile()) owned = profile->characters;
   std::vector<int> out;
   for (int i = 0; i < static_cast<int>(playerSkins.size()); ++i) {
     if (playerSkins[static_cast<size_t>(i)].skinId == VipCharacterID) continue;
@@ -436,11 +440,8 @@ void PlayerManager::ResetPlayerFromCheckpoint() {
   isPlayerDead = false;
   // Height of the checkpoint: in the layer the ball died in, the checkpoint offset below its top.
   float y = 0;
-  GameManager* gm = GameManager::Instance();
-  if (gm) {
-    if (LayerPrefab* layer = gm->deathLayer.get())
-      y = layer->transform()->position().y + layer->LayerSize * 0.5f - currentCheckpointOffset.y;
-  }
+  if (LayerPrefab* layer = Run().DeathLayer())
+    y = layer->transform()->position().y + layer->LayerSize * 0.5f - currentCheckpointOffset.y;
   // Move the ball and the camera up or down to it.
   Vector3 ball = p->transform()->position();
   p->transform()->SetPosition(Vector3{ball.x, y, ball.z});
@@ -452,7 +453,7 @@ void PlayerManager::ResetPlayerFromCheckpoint() {
   AttachVisualToPlayer();
   p->EnterIdleState();
   // Report the continue with the score it continues from.
-  Analytics().Send("qelvo.ContinueFromCheckPoint", {{"CurrentScore", gm ? gm->ActualScore() : 0}});
+  Analytics().Send("qelvo.ContinueFromCheckPoint", {{"CurrentScore", Run().ActualScore()}});
 }
 
 void PlayerManager::ExitIdleState() {
@@ -482,12 +483,7 @@ void PlayerManager::OnPlayerPerfect(bool perfect) {
     return;
   }
   coinMultiplier = 2;
-  GameManager* gm = GameManager::Instance();
-  UIManager* ui = UIManager::Instance();
-  if (gm && ui) {
-    int id = gm->userData ? gm->userData->cohortId : -1;
-    if (gm->GetCohortModeById(id).useFlashOnSwish) ui->Flash();
-  }
+  FlashOnSwish();
 }
 
 void PlayerManager::OnPlayerDeath() {

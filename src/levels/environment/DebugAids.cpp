@@ -1,6 +1,6 @@
 #include "levels/environment/DebugAids.h"
 
-#include "core/GameManager.h"
+#include "core/RunView.h"
 #include "levels/environment/EnvironmentManager.h"
 #include "platform/effects/DebugTools.h"
 #include "platform/io/Log.h"
@@ -14,8 +14,7 @@ void Reset::Update() {
 
 void DebugPresetBGColor::OnClick() {
   Image* image = img.get();
-  GameManager* gm = GameManager::Instance();
-  EnvironmentManager* env = gm ? gm->environment.get() : nullptr;
+  EnvironmentManager* env = Run().Environment();
   if (!image || !env) {
     Log::Error("DebugPresetBGColor: no image or no environment to tint");
     return;

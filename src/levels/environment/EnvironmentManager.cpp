@@ -6,6 +6,7 @@
 
 #include "core/EventManager.h"
 #include "core/PlayerSkin.h"
+#include "core/RunView.h"
 #include "levels/environment/BackdropParts.h"
 #include "levels/environment/InGameEnvironmentBase.h"
 #include "platform/io/Log.h"
@@ -13,13 +14,12 @@
 #include "platform/render/GradientQuad.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/SpriteRenderer.h"
-#include "player/PlayerManager.h"
 
 namespace zorbly {
 namespace {
 
-bool PlayerManagerSaysDead() { return PlayerManager::isPlayerDead; }
-PlayerDeadQuery gPlayerDead = &PlayerManagerSaysDead;
+bool RunSaysDead() { return Run().PlayerDead(); }
+PlayerDeadQuery gPlayerDead = &RunSaysDead;
 
 constexpr int kForegroundOrder = 2;
 constexpr int kBackgroundOrder = -2;
@@ -117,7 +117,7 @@ std::shared_ptr<Sprite> Pick(const std::vector<std::shared_ptr<Sprite>>& sprites
 
 }  // namespace
 
-void SetPlayerDeadQuery(PlayerDeadQuery query) { gPlayerDead = query ? query : &PlayerManagerSaysDead; }
+void SetPlayerDeadQuery(PlayerDeadQuery query) { gPlayerDead = query ? query : &RunSaysDead; }
 bool EnvironmentPlayerDead() { return gPlayerDead(); }
 
 EnvironmentManager::EnvironmentManager(const EnvironmentManager& o)

@@ -20,8 +20,8 @@ class Sprite;
 class SpriteRenderer;
 struct PlayerSkin;
 
-// Whether the ball is dead (the backdrop freezes meanwhile): PlayerManager::isPlayerDead unless
-// another query is set (tests); null restores the player manager's flag.
+// Whether the ball is dead (the backdrop freezes meanwhile): the run view's PlayerDead() unless
+// another query is set (tests); null restores the run view's answer.
 using PlayerDeadQuery = bool (*)();
 void SetPlayerDeadQuery(PlayerDeadQuery query);
 bool EnvironmentPlayerDead();
