@@ -5,10 +5,9 @@
 #include <cstdio>
 
 #include "core/EventManager.h"
-#include "core/GameManager.h"
+#include "core/RunView.h"
 #include "levels/LevelLoader.h"
 #include "platform/io/Log.h"
-#include "player/PlayerManager.h"
 
 namespace zorbly {
 
@@ -83,7 +82,7 @@ LayerPrefab* CourseCap::LayerNearest(float y) const {
 
 void CourseCap::CheckBall() {
   LevelLoader* l = loader.get();
-  if (!l || !l->currentLevel || !l->target || PlayerManager::isPlayerDead) return;
+  if (!l || !l->currentLevel || !l->target || Run().PlayerDead()) return;
   Transform* ball = l->target.get();
   if (!ball->gameObject->activeInHierarchy()) return;
   Vector3 at = ball->position();
@@ -94,7 +93,7 @@ void CourseCap::CheckBall() {
   // The ordinary death: the controller, the player manager and the game manager (the
   // continue-or-end decision a second later) all hear it.
   EventManager::Instance().SendPlayerDeathEvent();
-  if (GameManager* gm = GameManager::Instance()) gm->deathLayer = LayerNearest(at.y);
+  RecordDeathLayer(LayerNearest(at.y));
   // Back over the course, so that the death shows on screen and a continue from the
   // checkpoint (which keeps the ball's x) starts inside the walls.
   float inside = std::max(0.0f, halfWidth - wallThickness);
