@@ -1,6 +1,9 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <memory>
+
+#include "platform/scene/Engine.h"
 
 namespace zorbly {
 
@@ -16,6 +19,8 @@ std::vector<Touch> gTouches;
 std::vector<int> gBeganThisFrame;
 Vector2 gLastPos;
 bool gBackPending = false, gBackDown = false;
+// The hook owns the token; Engine::Reset() drops hooks, which expires it.
+std::weak_ptr<int> gHookToken;
 }  // namespace
 
 bool Input::multiTouchEnabled = true;
@@ -38,14 +43,35 @@ bool Input::GetMouseButtonUp(int) {
 }
 Vector2 Input::mousePosition() { return gTouches.empty() ? gLastPos : gTouches[0].position; }
 
-void Input::PointerDown(int id, Vector2 pos) { gQueue.push_back({Ev::Down, id, pos}); }
-void Input::PointerMove(int id, Vector2 pos) { gQueue.push_back({Ev::Move, id, pos}); }
-void Input::PointerUp(int id, Vector2 pos) { gQueue.push_back({Ev::Up, id, pos}); }
+void Input::AttachToEngine() {
+  if (!gHookToken.expired()) return;
+  auto token = std::make_shared<int>(0);
+  gHookToken = token;
+  Engine::Instance().AddHook(EnginePhase::Input, [token] { Input::BeginFrame(); });
+}
+
+// Whatever is fed is made into touches from the next input phase on, so feeding hooks it.
+void Input::PointerDown(int id, Vector2 pos) {
+  AttachToEngine();
+  gQueue.push_back({Ev::Down, id, pos});
+}
+void Input::PointerMove(int id, Vector2 pos) {
+  AttachToEngine();
+  gQueue.push_back({Ev::Move, id, pos});
+}
+void Input::PointerUp(int id, Vector2 pos) {
+  AttachToEngine();
+  gQueue.push_back({Ev::Up, id, pos});
+}
 void Input::CancelAll() {
+  AttachToEngine();
   for (auto& t : gTouches) gQueue.push_back({Ev::Cancel, t.fingerId, t.position});
 }
 
-void Input::PressBack() { gBackPending = true; }
+void Input::PressBack() {
+  AttachToEngine();
+  gBackPending = true;
+}
 bool Input::GetBackDown() { return gBackDown; }
 
 void Input::BeginFrame() {

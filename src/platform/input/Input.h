@@ -1,9 +1,10 @@
 #pragma once
-// The touch view of input. Pointer changes are fed in by the window backend (mouse button 0
-// as touch 0, finger events as real touches, the space key as a tap) and by automation, and
-// become this frame's touches in the input phase of the frame. The platform's back action
-// (Escape on a keyboard, the back key where a device has one, the script's `back`) is a key
-// state of its own.
+// The touch view of input. Pointer changes are fed in by the window's event pump (mouse button
+// 0 as touch 0, finger events as real touches, the space key as a tap) and by automation, and
+// become this frame's touches in the input phase of the frame: Input hooks BeginFrame on
+// EnginePhase::Input, as physics, animation and drawing hook their phases. The platform's back
+// action (Escape on a keyboard, the back key where a device has one, the script's `back`) is a
+// key state of its own.
 #include <vector>
 
 #include "platform/scene/Math.h"
@@ -42,8 +43,12 @@ class Input {
   static void PressBack();
   static bool GetBackDown();
 
-  // Called once per frame in the input phase: turns the fed changes into touches.
+  // Turns the fed changes into this frame's touches; runs once per frame in the input phase.
   static void BeginFrame();
+  // Hooks BeginFrame on EnginePhase::Input unless it is hooked already. Feeding hooks it too;
+  // code that reads touches from its own input-phase hook calls this before adding that hook,
+  // so the touches are made before it looks. Engine::Reset() drops the hook with the others.
+  static void AttachToEngine();
   static void Reset();
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-
+// Event logs: named events with typed parameters, written as JSON lines (analytics, app and
+// device events) and optionally kept in memory for tests.
 #include <mutex>
 #include <string>
 #include <string_view>

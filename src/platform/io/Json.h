@@ -1,5 +1,5 @@
 #pragma once
-
+// The engine's JSON type, parsing that never throws, and lenient reads of stored values.
 #include <optional>
 #include <string>
 #include <string_view>

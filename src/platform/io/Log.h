@@ -1,10 +1,9 @@
 #pragma once
-
+// One log for the whole program. Output is off by default (the game switches it on with
+// --log); sinks always see every line, which is how tests read what was logged.
 #include <functional>
 #include <string_view>
 
-// One log for the whole program. Output is off by default (the game switches it on with
-// --log); sinks always see every line, which is how tests read what was logged.
 namespace zorbly::Log {
 
 void Info(std::string_view message);

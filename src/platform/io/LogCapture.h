@@ -1,5 +1,5 @@
 #pragma once
-
+// A log sink that collects lines while it lives, for tests.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-
+// Random numbers: a small generator that gives the same numbers everywhere, and the global one.
 #include <cstdint>
 
 namespace zorbly {

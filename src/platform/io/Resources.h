@@ -1,14 +1,13 @@
 #pragma once
-
+// Asset look-ups under one root folder. Names are relative with '/' separators
+// ("Levels/level2"); absolute names, ".." segments, backslashes, NUL bytes and symbolic links
+// that lead out of the root are refused with a logged error.
 #include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Asset look-ups under one root folder. Names are relative with '/' separators
-// ("Levels/level2"); absolute names, ".." segments, backslashes, NUL bytes and symbolic links
-// that lead out of the root are refused with a logged error.
 namespace zorbly::Resources {
 
 // Set once at start-up, before other threads run. A root that is not a folder is alerted.

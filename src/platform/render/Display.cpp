@@ -1,4 +1,5 @@
-// Window and headless backends, window events, and the render pass of each frame.
+// Window and headless backends and the render pass of each frame. The window itself and its
+// events are platform/window's.
 #include "platform/render/Display.h"
 
 #include <SDL.h>
@@ -8,9 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <map>
 
-#include "platform/input/Input.h"
 #include "platform/io/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderBackend.h"
@@ -20,19 +19,14 @@
 #include "platform/scene/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
+#include "platform/window/Window.h"
 
 namespace zorbly {
 
 namespace {
 
 struct DisplayState {
-  Engine::HookId eventsHook = 0, renderHook = 0;
-  std::function<void(const std::string&, int)> textHandler;
-  std::map<SDL_FingerID, int> fingers;
-  bool mouseDown = false;
-  bool spaceDown = false;
-  bool backgrounded = false;
-  bool videoInit = false;
+  Engine::HookId renderHook = 0;
   SDL_Texture* blurTexture = nullptr;
   int blurW = 0, blurH = 0;
   // The window shows the frame render::soft drew into `render::S().surface`, copied into this
@@ -82,7 +76,7 @@ void RefreshSize() {
   if (!s.renderer || s.headless) return;
   int w = 0, h = 0, ww = 0, wh = 0;
   SDL_GetRendererOutputSize(s.renderer, &w, &h);
-  SDL_GetWindowSize(s.window, &ww, &wh);
+  SDL_GetWindowSize(Window::handle(), &ww, &wh);
   if (w > 0 && h > 0) {
     s.width = w;
     s.height = h;
@@ -301,12 +295,6 @@ bool FinishOpen(const char* what) {
             " (" + (info.name ? info.name : "?") + ")");
   Display::AttachToEngine();
   return true;
-}
-
-void HandlePause(bool paused) {
-  if (D().backgrounded == paused) return;
-  D().backgrounded = paused;
-  Engine::Instance().QueueApplicationPause(paused);
 }
 
 }  // namespace
@@ -585,31 +573,24 @@ void BlurNow() {
 bool Display::OpenWindow(int w, int h, const char* title) {
   Close();
   auto& s = render::S();
-  auto& d = D();
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-  // The click that focuses the window acts: SDL drops a click that comes with the focus unless told.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::Alert(std::string("display: cannot start the video system: ") + SDL_GetError());
-    return false;
-  }
-  d.videoInit = true;
   w = w > 0 ? w : 450;
   h = h > 0 ? h : 800;
-  s.window = SDL_CreateWindow(title ? title : "Zorbly", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (!s.window) {
-    Log::Alert(std::string("display: cannot open a window: ") + SDL_GetError());
+  // The pump maps window points to the renderer's output, read afresh as the size changes.
+  SDL_Window* window = Window::Open(w, h, title, [] {
+    RefreshSize();
+    const auto& st = render::S();
+    return WindowPixels{st.width, st.height, st.dpi};
+  });
+  if (!window) {
     Close();
     return false;
   }
-  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
+  s.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!s.renderer) {
     Log::Info(std::string("display: no accelerated renderer (") + SDL_GetError() + "), using the software one");
-    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    s.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!s.renderer) {
     Log::Alert(std::string("display: cannot create a renderer: ") + SDL_GetError());
@@ -667,7 +648,7 @@ bool Display::Resize(int w, int h) {
     return false;
   }
   if (!s.headless) {
-    SDL_SetWindowSize(s.window, w, h);
+    SDL_SetWindowSize(Window::handle(), w, h);
     return true;
   }
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -719,12 +700,7 @@ void Display::Close() {
   s.renderer = nullptr;
   if (s.surface) SDL_FreeSurface(s.surface);
   s.surface = nullptr;
-  if (s.window) SDL_DestroyWindow(s.window);
-  s.window = nullptr;
-  if (d.videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  d.videoInit = false;
-  d.fingers.clear();
-  d.mouseDown = d.spaceDown = d.backgrounded = false;
+  Window::Close();
   d.capture.clear();
   s.open = false;
   s.headless = false;
@@ -739,18 +715,16 @@ bool Display::headless() { return render::S().open && render::S().headless; }
 
 void Display::AttachToEngine() {
   DetachFromEngine();
-  auto& d = D();
-  Engine& e = Engine::Instance();
-  if (!render::S().headless) d.eventsHook = e.AddHook(EnginePhase::Events, [] { Display::PumpEvents(); });
-  d.renderHook = e.AddHook(EnginePhase::Render, [] { Display::RenderFrame(); });
+  if (!render::S().headless) Window::AttachToEngine();
+  D().renderHook = Engine::Instance().AddHook(EnginePhase::Render, [] { Display::RenderFrame(); });
 }
 
 void Display::DetachFromEngine() {
   auto& d = D();
+  Window::DetachFromEngine();
   // Removing an id that Engine::Reset already dropped is harmless.
-  if (d.eventsHook) Engine::Instance().RemoveHook(d.eventsHook);
   if (d.renderHook) Engine::Instance().RemoveHook(d.renderHook);
-  d.eventsHook = d.renderHook = 0;
+  d.renderHook = 0;
 }
 
 void Display::RenderFrame() { RenderFrameImpl(); }
@@ -797,107 +771,6 @@ bool Display::SaveScreenshot(const std::string& path) {
   SDL_FreeSurface(out);
   if (!ok) Log::Error("screenshot " + path + ": cannot write: " + IMG_GetError());
   return ok;
-}
-
-void Display::SetTextInputHandler(std::function<void(const std::string&, int)> handler) {
-  D().textHandler = std::move(handler);
-}
-
-void Display::StartTextInput() {
-  if (D().videoInit) SDL_StartTextInput();
-}
-void Display::StopTextInput() {
-  if (D().videoInit) SDL_StopTextInput();
-}
-
-void Display::PumpEvents() {
-  auto& s = render::S();
-  auto& d = D();
-  if (!s.open || s.headless || !d.videoInit) return;
-  RefreshSize();
-  auto toPixels = [&](int x, int y) {
-    return Vector2{x * s.dpi, static_cast<float>(s.height - 1) - y * s.dpi};
-  };
-  auto fingerPos = [&](float x, float y) {
-    return Vector2{x * s.width, static_cast<float>(s.height - 1) - y * s.height};
-  };
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT: Engine::Instance().RequestQuit(0); break;
-      case SDL_APP_WILLENTERBACKGROUND: HandlePause(true); break;
-      case SDL_APP_DIDENTERFOREGROUND: HandlePause(false); break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_MINIMIZED:
-          case SDL_WINDOWEVENT_FOCUS_LOST: HandlePause(true); break;
-          case SDL_WINDOWEVENT_RESTORED:
-          case SDL_WINDOWEVENT_FOCUS_GAINED: HandlePause(false); break;
-          case SDL_WINDOWEVENT_SIZE_CHANGED: RefreshSize(); break;
-          default: break;
-        }
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-        d.mouseDown = true;
-        Input::PointerDown(0, toPixels(e.button.x, e.button.y));
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID || !d.mouseDown) break;
-        Input::PointerMove(0, toPixels(e.motion.x, e.motion.y));
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !d.mouseDown) break;
-        d.mouseDown = false;
-        Input::PointerUp(0, toPixels(e.button.x, e.button.y));
-        break;
-      case SDL_FINGERDOWN: {
-        // Touch ids 1, 2, ... reuse the lowest free number; 0 is the mouse.
-        int id = 1;
-        while (std::any_of(d.fingers.begin(), d.fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
-        d.fingers[e.tfinger.fingerId] = id;
-        Input::PointerDown(id, fingerPos(e.tfinger.x, e.tfinger.y));
-        break;
-      }
-      case SDL_FINGERMOTION: {
-        auto it = d.fingers.find(e.tfinger.fingerId);
-        if (it != d.fingers.end()) Input::PointerMove(it->second, fingerPos(e.tfinger.x, e.tfinger.y));
-        break;
-      }
-      case SDL_FINGERUP: {
-        auto it = d.fingers.find(e.tfinger.fingerId);
-        if (it == d.fingers.end()) break;
-        Input::PointerUp(it->second, fingerPos(e.tfinger.x, e.tfinger.y));
-        d.fingers.erase(it);
-        break;
-      }
-      case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_SPACE) {
-          if (!e.key.repeat && !d.spaceDown) {
-            d.spaceDown = true;
-            Input::PointerDown(0, {s.width * 0.5f, s.height * 0.5f});
-          }
-        } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-          if (!e.key.repeat) Input::PressBack();
-        } else if (d.textHandler && e.key.keysym.sym == SDLK_BACKSPACE) {
-          d.textHandler("", kTextKeyBackspace);
-        } else if (d.textHandler && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
-          d.textHandler("", kTextKeyReturn);
-        }
-        break;
-      case SDL_KEYUP:
-        if (e.key.keysym.sym == SDLK_SPACE && d.spaceDown) {
-          d.spaceDown = false;
-          Input::PointerUp(0, {s.width * 0.5f, s.height * 0.5f});
-        }
-        break;
-      case SDL_TEXTINPUT:
-        // A space typed into a field arrives here too; the tap it also makes is the game's to ignore.
-        if (d.textHandler) d.textHandler(e.text.text, kTextKeyNone);
-        break;
-      default: break;
-    }
-  }
 }
 
 }  // namespace zorbly

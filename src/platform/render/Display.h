@@ -4,18 +4,15 @@
 // the same render pass draws the frame with the engine's own rasteriser; a window presents that
 // frame through a streaming texture, so it shows exactly what headless screenshots show.
 //
-// Opening a display hooks the engine: PumpEvents on EnginePhase::Events (window only) and the
-// render pass on EnginePhase::Render. Engine::Reset() drops every hook; call AttachToEngine()
-// again after it (tests do).
+// The window itself and its event pump are platform/window/Window.h; the display opens and closes
+// that window. Opening a display hooks the engine: the window's pump on EnginePhase::Events
+// (window only) and the render pass on EnginePhase::Render. Engine::Reset() drops every hook;
+// call AttachToEngine() again after it (tests do).
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 namespace zorbly {
-
-// Keys the text input handler gets besides typed text.
-enum TextInputKey : int { kTextKeyNone = 0, kTextKeyBackspace = 8, kTextKeyReturn = 13 };
 
 class Display {
  public:
@@ -43,16 +40,6 @@ class Display {
   static bool SaveScreenshot(const std::string& path);
   // The last rendered frame as RGBA bytes, top row first. False when nothing is open.
   static bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
-
-  // Window events to Input, the engine (quit, pause/resume) and the text handler.
-  static void PumpEvents();
-
-  // Typed text (key = kTextKeyNone) and backspace/return presses (text empty), for the UI's
-  // input field. Empty function: none.
-  static void SetTextInputHandler(std::function<void(const std::string& text, int key)> handler);
-  // Shows/hides the platform's text entry (on-screen keyboard where there is one).
-  static void StartTextInput();
-  static void StopTextInput();
 };
 
 }  // namespace zorbly

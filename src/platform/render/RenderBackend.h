@@ -9,7 +9,6 @@
 #include "platform/render/SoftRaster.h"
 #include "platform/render/Sprite.h"
 
-struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -45,7 +44,6 @@ struct Texture::Gpu {
 namespace render {
 
 struct State {
-  SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* surface = nullptr;  // headless target
   bool open = false;

@@ -102,8 +102,7 @@ void Engine::Frame() {
     if (n == kMaxFixedStepsPerFrame) accumulator_ = 0;  // too far behind: drop the debt
     if (accumulator_ < 0) accumulator_ = 0;
   }
-  // 3. touches
-  Input::BeginFrame();
+  // 3. touches: Input's own hook makes them, then the hooks that read them (the UI)
   RunHooks(EnginePhase::Input);
   if (s) {
     s->RunStartAndUpdate();           // 4. Start, then Update

@@ -17,6 +17,8 @@ namespace zorbly {
 
 class Scene;
 
+// Each phase runs the hooks added to it, in the order they were added. Input's hook makes the
+// frame's touches; code that reads them in the same phase attaches Input first (the UI does).
 // Animation runs after Update and the routines, before LateUpdate.
 enum class EnginePhase { Events, PhysicsStep, Input, Animation, Render, AfterFrame, Count };
 

@@ -1,5 +1,5 @@
 #pragma once
-
+// The settings store: the game's key/value settings kept in SQLite in the data folder.
 #include <map>
 #include <optional>
 #include <set>

@@ -219,6 +219,7 @@ void UI::EnsureInstalled() {
   auto token = std::make_shared<int>(0);
   gHooksAlive = token;
   gPointers.clear();
+  Input::AttachToEngine();  // this frame's touches are made before the UI reads them
   Engine& e = Engine::Instance();
   e.AddHook(EnginePhase::Input, [token] {
     UpdateLayout();

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/render/Display.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UI.h"
+#include "platform/window/Window.h"
 
 namespace zorbly::ui_backend {
 
@@ -135,13 +135,13 @@ void InstallDrawPass() {
 }
 
 void StartTextInput() {
-  Display::SetTextInputHandler([](const std::string& text, int key) { UI::SendTextInput(text, key); });
-  Display::StartTextInput();
+  Window::SetTextInputHandler([](const std::string& text, int key) { UI::SendTextInput(text, key); });
+  Window::StartTextInput();
 }
 
 void StopTextInput() {
-  Display::StopTextInput();
-  Display::SetTextInputHandler({});
+  Window::StopTextInput();
+  Window::SetTextInputHandler({});
 }
 
 Vector2 MeasureText(std::string_view text, int sizePx, bool bold, float wrapWidth) {
