@@ -16,6 +16,8 @@ struct State {
   std::vector<std::pair<int, std::function<void(Json&)>>> dumpProviders;
   int nextId = 1;
   std::function<std::string()> page;
+  std::function<std::vector<std::string>()> popups;
+  std::function<TextList()> texts;
   bool autoplay = false;
   bool scripted = false;
   std::string ads;
@@ -57,6 +59,32 @@ std::string CurrentPage() {
   }
 }
 
+void SetPopupsProvider(std::function<std::vector<std::string>()> provider) { S().popups = std::move(provider); }
+bool HasPopupsProvider() { return static_cast<bool>(S().popups); }
+
+std::vector<std::string> OpenPopups() {
+  if (!S().popups) return {};
+  try {
+    return S().popups();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("automation: the popups provider failed: ") + e.what());
+    return {};
+  }
+}
+
+void SetTextsProvider(std::function<TextList()> provider) { S().texts = std::move(provider); }
+bool HasTextsProvider() { return static_cast<bool>(S().texts); }
+
+TextList VisibleTexts() {
+  if (!S().texts) return {};
+  try {
+    return S().texts();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("automation: the texts provider failed: ") + e.what());
+    return {};
+  }
+}
+
 void FillDump(Json& out) {
   if (!out.is_object()) out = Json::object();
   out["frame"] = Time::frameCount;
@@ -76,6 +104,18 @@ void FillDump(Json& out) {
     if (!out.is_object()) out = Json::object();  // a provider that replaced the object
   }
   if (!out.contains("page") && S().page) out["page"] = CurrentPage();
+  if (!out.contains("popups") && S().popups) {
+    Json names = Json::array();
+    for (auto& n : OpenPopups()) names.push_back(std::move(n));
+    out["popups"] = std::move(names);
+  }
+  if (!out.contains("texts") && S().texts) {
+    // One member per path; a second text under the same path keeps the first.
+    Json texts = Json::object();
+    for (auto& [path, text] : VisibleTexts())
+      if (!texts.contains(path)) texts[path] = text;
+    out["texts"] = std::move(texts);
+  }
 }
 
 bool autoplay() { return S().autoplay; }
