@@ -4,6 +4,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
+#include "popups/WaitingDots.h"
 
 namespace zorbly {
 
@@ -36,8 +37,7 @@ void ConfirmationPopup::StartWaitAnim() {
 // Runs until the popup is closed.
 Routine ConfirmationPopup::Dots() {
   while (true) {
-    const int step = dotsCounter % 3;
-    if (okText) okText->text = step == 0 ? "Wait..." : step == 2 ? "Wait.." : "Wait.";
+    if (okText) okText->text = WaitingDots("Wait", dotsCounter);
     ++dotsCounter;
     co_await WaitSeconds(1);
   }

@@ -4,6 +4,7 @@
 #include "platform/anim/Animation.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
+#include "popups/WaitingDots.h"
 
 namespace zorbly {
 
@@ -27,8 +28,7 @@ void InformationPopup::StartWaitAnim() {
 
 Routine InformationPopup::Dots() {
   while (waitAnimStarted) {
-    const int step = dotsCounter % 3;
-    if (okText) okText->text = step == 1 ? "Loading." : step == 2 ? "Loading.." : "Loading...";
+    if (okText) okText->text = WaitingDots("Loading", dotsCounter);
     ++dotsCounter;
     co_await WaitSeconds(1);
   }

@@ -49,41 +49,31 @@ void RemoveDumpProvider(int id) {
 void SetPageProvider(std::function<std::string()> provider) { S().page = std::move(provider); }
 bool HasPageProvider() { return static_cast<bool>(S().page); }
 
-std::string CurrentPage() {
-  if (!S().page) return {};
+namespace {
+// A provider's answer; an empty one when there is none or it throws (logged).
+template <class R>
+R Ask(const std::function<R()>& provider, const char* what) {
+  if (!provider) return {};
   try {
-    return S().page();
+    return provider();
   } catch (const std::exception& e) {
-    Log::Error(std::string("automation: the page provider failed: ") + e.what());
+    Log::Error(std::string("automation: the ") + what + " provider failed: " + e.what());
     return {};
   }
 }
+}  // namespace
+
+std::string CurrentPage() { return Ask(S().page, "page"); }
 
 void SetPopupsProvider(std::function<std::vector<std::string>()> provider) { S().popups = std::move(provider); }
 bool HasPopupsProvider() { return static_cast<bool>(S().popups); }
 
-std::vector<std::string> OpenPopups() {
-  if (!S().popups) return {};
-  try {
-    return S().popups();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("automation: the popups provider failed: ") + e.what());
-    return {};
-  }
-}
+std::vector<std::string> OpenPopups() { return Ask(S().popups, "popups"); }
 
 void SetTextsProvider(std::function<TextList()> provider) { S().texts = std::move(provider); }
 bool HasTextsProvider() { return static_cast<bool>(S().texts); }
 
-TextList VisibleTexts() {
-  if (!S().texts) return {};
-  try {
-    return S().texts();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("automation: the texts provider failed: ") + e.what());
-    return {};
-  }
-}
+TextList VisibleTexts() { return Ask(S().texts, "texts"); }
 
 void FillDump(Json& out) {
   if (!out.is_object()) out = Json::object();
