@@ -112,7 +112,7 @@ BasketScript* NextBasket(Vector2 ball, const std::vector<Ref<BasketScript>>& giv
   float bestY = -std::numeric_limits<float>::infinity();
   for (BasketScript* b : scene->FindObjectsOfType<BasketScript>()) {
     if (!b->gameObject->activeInHierarchy() || !b->enabled()) continue;
-    if (std::find(givenUp.begin(), givenUp.end(), b) != givenUp.end()) continue;
+    if (std::any_of(givenUp.begin(), givenUp.end(), [b](const Ref<BasketScript>& g) { return g.get() == b; })) continue;
     Transform* t = b->transform();
     // A rotated basket scores from its own upper side; the simple policy aims at upright ones.
     float rot = std::fmod(std::fabs(t->rotation()), 360.0f);
@@ -165,7 +165,7 @@ Collider2D* NextObstacle(Vector2 ball, const std::vector<Ref<Collider2D>>& misse
   for (Collider2D* c : scene->FindObjectsOfType<Collider2D>()) {
     if (!c->gameObject->activeInHierarchy() || !c->enabled() || c->isTrigger()) continue;
     if (!c->gameObject->CompareTag("obstacle")) continue;
-    if (std::find(missed.begin(), missed.end(), c) != missed.end()) continue;
+    if (std::any_of(missed.begin(), missed.end(), [c](const Ref<Collider2D>& m) { return m.get() == c; })) continue;
     Vector3 at = c->transform()->position();
     // Out of the ball's reach: a moving obstacle on its way in from the side.
     if (std::fabs(at.x) > kWallX) continue;

@@ -186,7 +186,8 @@ TEST_F(MessagePopupsTest, CountdownShowsHoursMinutesSecondsUntilTheSecondsTurnNe
   } cases[] = {
       {3661.5, true, "01:01:01"}, {59.99, true, "00:00:59"}, {0.4, true, "00:00:00"},
       {-0.4, true, "00:00:00"},   {-1.2, false, ""},         {-59.5, false, ""},
-      {90061, true, "01:01:01"},  // a day and more: the hours component, as the format shows it
+      {-60.5, true, "00:-01:00"},  // the seconds part is 0 again a minute on
+      {90061, true, "01:01:01"},   // a day and more: the hours part, as the format shows it
   };
   for (const auto& c : cases) {
     TimeLeft t{static_cast<int64_t>(c.secondsLeft * DateTime::kTicksPerSecond)};
