@@ -180,10 +180,8 @@ std::vector<std::pair<std::string, std::string>> UIManager::VisibleTexts() const
     }
   };
   if (AbstractMenuPage* page = currentPage.get()) gather(page->gameObject);
-  for (MenuPopup* m : OpenPopups()) {
-    gather(m->gameObject);
-    gather(m->background.get());  // when the popup's root is not under its component
-  }
+  // A popup's content is under its root (`background`), wherever its component sits.
+  for (MenuPopup* m : OpenPopups()) gather(m->background.get());
   return out;
 }
 
