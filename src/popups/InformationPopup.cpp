@@ -10,6 +10,8 @@ namespace zorbly {
 
 void InformationPopup::OpenPopup(const std::string& _title, const std::string& _info, const std::string& _okText,
                                  OnOk _onOk) {
+  // Dots left running by an earlier opening would cover the new button text.
+  if (waitAnimStarted) EndWaitAnim();
   ClearDelegates();
   if (title) title->text = _title;
   if (info) info->text = _info;

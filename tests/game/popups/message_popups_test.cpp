@@ -137,23 +137,46 @@ TEST_F(MessagePopupsTest, InformationPopupWithoutCallbackClosesOnOk) {
   EXPECT_EQ(Reads("Title"), "ZORBLY") << "the main page's title again, not the popup's";
 }
 
-TEST_F(MessagePopupsTest, ReopeningAfterAClosedWaitShowsTheNewTextsAndFreeButtons) {
-  int cancels = 0;
-  ui->OpenConfirmationPopup("Buy?", "100 coins", "BUY", "NO", [] {}, [&] { ++cancels; });
-  ui->StartConfirmationPopupAnimation();
-  Frames(100);
-  ui->CloseConfirmationPopup();
-  Frames(20);
-  EXPECT_FALSE(Open("ConfirmationPopup"));
-  ui->OpenConfirmationPopup("Skip?", "50 coins", "SKIP", "LATER", [] {}, [&] { ++cancels; });
-  Frames(150);
-  EXPECT_EQ(Reads("ConfirmOkButton/Label"), "SKIP");
-  EXPECT_EQ(Reads("ConfirmCancelButton/Label"), "LATER");
-  EXPECT_FALSE(Conf()->waitAnimStarted);
-  EXPECT_TRUE(Press("ConfirmCancelButton"));
-  EXPECT_EQ(cancels, 1);
-  Frames(15);
-  EXPECT_FALSE(Open("ConfirmationPopup"));
+TEST_F(MessagePopupsTest, ReopeningAfterAWaitShowsTheNewTextsAndFreeButtons) {
+  struct Case {
+    const char* what;
+    bool confirmation;
+    bool closeFirst;
+  } cases[] = {
+      {"confirmation, closed during its dots", true, true},
+      {"confirmation, opened again during its dots", true, false},
+      {"information, opened again during its dots", false, false},
+  };
+  for (const auto& c : cases) {
+    int cancels = 0;
+    if (c.confirmation) {
+      ui->OpenConfirmationPopup("Buy?", "100 coins", "BUY", "NO", [] {}, [&] { ++cancels; });
+      ui->StartConfirmationPopupAnimation();
+    } else {
+      ui->OpenInformationPopup("Leaderboards", "Signing in", "OK", [] {});
+      ui->StartInformationPopupAnimation();
+    }
+    Frames(100);
+    if (c.closeFirst) {
+      ui->CloseConfirmationPopup();
+      Frames(20);
+      EXPECT_FALSE(Open("ConfirmationPopup")) << c.what;
+    }
+    if (c.confirmation) ui->OpenConfirmationPopup("Skip?", "50 coins", "SKIP", "LATER", [] {}, [&] { ++cancels; });
+    else ui->OpenInformationPopup("No Internet", "Connect to the internet to access leaderboards", "OK", nullptr);
+    Frames(150);
+    if (c.confirmation) {
+      EXPECT_EQ(Reads("ConfirmOkButton/Label"), "SKIP") << c.what;
+      EXPECT_EQ(Reads("ConfirmCancelButton/Label"), "LATER") << c.what;
+      EXPECT_TRUE(Press("ConfirmCancelButton")) << c.what;
+      EXPECT_EQ(cancels, 1) << c.what;
+    } else {
+      EXPECT_EQ(Reads("OkButton/Label"), "OK") << c.what;
+      EXPECT_TRUE(Press("OkButton")) << c.what;
+    }
+    Frames(15);
+    EXPECT_TRUE(ui->OpenPopupNames().empty()) << c.what;
+  }
 }
 
 TEST_F(MessagePopupsTest, FetchPopupRunsItsActionAsItOpens) {
