@@ -44,6 +44,41 @@ std::string_view StripComment(std::string_view line) {
   return line;
 }
 
+// "\n" in an expected text stands for a line break; "\\" for a backslash.
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == 'n' || s[i + 1] == '\\')) {
+      out += s[i + 1] == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// For messages: a text on one line, in quotes.
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char ch : s) out += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+  return out + "\"";
+}
+
+bool PathMatches(const std::string& path, const std::string& name) {
+  if (name.empty()) return false;
+  if (path == name) return true;
+  if (name[0] == '/') return false;
+  return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
+         path[path.size() - name.size() - 1] == '/';
+}
+
+std::string Seconds(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", s);
+  return buf;
+}
+
 constexpr double kMaxWaitSeconds = 1e6;  // about 11 days of frames: anything longer is a typo
 
 }  // namespace
@@ -158,10 +193,37 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
       c.width = static_cast<int>(w);
       c.height = static_cast<int>(h);
     } else if (name == "expect") {
-      c.op = ScriptOp::ExpectPage;
-      if (args.empty() || args[0] != "page") return fail("expect: only 'expect page NAME' is known");
-      c.text = Trim(std::string_view(rest).substr(4));
-      if (c.text.empty()) return fail("expect page needs a page name");
+      if (!args.empty() && args[0] == "page") {
+        c.op = ScriptOp::ExpectPage;
+        c.text = Trim(std::string_view(rest).substr(4));
+        if (c.text.empty()) return fail("expect page needs a page name");
+      } else if (!args.empty() && args[0] == "text") {
+        // expect text PATH TEXT: the path is one word, the text runs to the end of the line.
+        c.op = ScriptOp::ExpectText;
+        std::string after = Trim(std::string_view(rest).substr(4));
+        size_t cut = 0;
+        while (cut < after.size() && !IsSpace(after[cut])) ++cut;
+        c.text = after.substr(0, cut);
+        c.expected = Unescape(Trim(std::string_view(after).substr(cut)));
+        if (c.text.empty() || c.expected.empty()) return fail("expect text needs a path and the text (expect text PATH TEXT)");
+      } else {
+        return fail("expect: only 'expect page NAME' and 'expect text PATH TEXT' are known");
+      }
+    } else if (name == "until") {
+      if (args.empty() || (args[0] != "page" && args[0] != "popup"))
+        return fail("until: only 'until page NAME [SECONDS]' and 'until popup NAME [SECONDS]' are known");
+      c.op = args[0] == "page" ? ScriptOp::UntilPage : ScriptOp::UntilPopup;
+      if (args.size() < 2 || args.size() > 3)
+        return fail("until " + args[0] + " takes a name and at most a number of seconds, got " +
+                    std::to_string(args.size() - 1) + (args.size() == 2 ? " argument" : " arguments"));
+      c.text = args[1];
+      c.seconds = kUntilDefaultSeconds;
+      if (args.size() == 3) {
+        if (!number(args[2], c.seconds)) return false;
+        if (c.seconds < 0) return fail("until: seconds must not be negative, got " + args[2]);
+        if (c.seconds > kMaxWaitSeconds) return fail("until: " + args[2] + " seconds is too long");
+      }
+      c.frames = std::llround(c.seconds * 60.0);
     } else {
       return fail("unknown command '" + name + "'");
     }
@@ -300,6 +362,49 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
       std::string page = Automation::CurrentPage();
       if (page != c.text) return Fail(c, "expected page " + c.text + ", the current page is " + (page.empty() ? "none" : page));
       return Next::Done;
+    }
+    case ScriptOp::ExpectText: {
+      if (!Automation::HasTextsProvider())
+        return Fail(c, "expected text " + c.text + ", but the game reports no texts");
+      std::vector<std::string> reads;
+      for (const auto& [path, text] : Automation::VisibleTexts()) {
+        if (!PathMatches(path, c.text)) continue;
+        if (text == c.expected) return Next::Done;
+        reads.push_back(text);
+      }
+      if (reads.empty()) return Fail(c, "expected text " + c.text + " to read " + Quoted(c.expected) + ", but no visible text is " + c.text);
+      std::string got;
+      for (const auto& r : reads) got += (got.empty() ? "" : ", ") + Quoted(r);
+      return Fail(c, "expected text " + c.text + " to read " + Quoted(c.expected) + ", it reads " + got);
+    }
+    case ScriptOp::UntilPage:
+    case ScriptOp::UntilPopup: {
+      const bool page = c.op == ScriptOp::UntilPage;
+      bool up = false;
+      if (page) {
+        up = Automation::HasPageProvider() && Automation::CurrentPage() == c.text;
+      } else {
+        for (const auto& n : Automation::OpenPopups()) up = up || n == c.text;
+      }
+      if (up) {
+        untilFrames_ = 0;
+        return Next::Done;
+      }
+      if (untilFrames_ >= c.frames) {
+        untilFrames_ = 0;
+        std::string now;
+        if (page) {
+          std::string p = Automation::CurrentPage();
+          now = "the current page is " + (p.empty() ? std::string("none") : p);
+        } else {
+          for (const auto& n : Automation::OpenPopups()) now += (now.empty() ? "" : ", ") + n;
+          now = "open popups: " + (now.empty() ? std::string("none") : now);
+        }
+        return Fail(c, std::string("until ") + (page ? "page " : "popup ") + c.text + ": not up after " +
+                           Seconds(c.seconds) + " s (" + now + ")");
+      }
+      ++untilFrames_;
+      return Next::Again;
     }
     case ScriptOp::Resize: {
       std::string why;

@@ -8,17 +8,22 @@
 
 namespace zorbly {
 
-enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, Resize, Quit };
+enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, ExpectText,
+                      UntilPage, UntilPopup, Resize, Quit };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;
   int line = 0;
-  long long frames = 0;       // wait (seconds * 60, rounded), frames
-  double seconds = 0;         // wait, clock
+  long long frames = 0;       // wait, until (seconds * 60, rounded), frames
+  double seconds = 0;         // wait, clock, until
   float x = 0.5f, y = 0.5f;   // tap, down: 0..1 of the screen, y up from the bottom
   int width = 0, height = 0;  // resize, in pixels
-  std::string text;           // press, screenshot, dump, expect page
+  std::string text;           // press, screenshot, dump, expect page, expect text (the path), until
+  std::string expected;       // expect text: what the text reads
 };
+
+// `until page|popup NAME` without SECONDS gives up after this long.
+constexpr double kUntilDefaultSeconds = 60;
 
 // False with `error` = "script:LINE: what was wrong" on the first bad line.
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::string& error);
@@ -60,6 +65,7 @@ class ScriptDriver {
   size_t next_ = 0;
   long long pendingFrames_ = 0;
   int stage_ = 0;             // tap: 1 after the down frame
+  long long untilFrames_ = 0;  // until: frames run so far waiting
   bool frameRequested_ = false;
   bool framesRan_ = false;        // a screenshot needs a rendered frame
   bool down_ = false;

@@ -1,5 +1,7 @@
 #include "menus/UIManager.h"
 
+#include <algorithm>
+
 #include "core/GameManager.h"
 #include "core/Saturating.h"
 #include "platform/io/Json.h"
@@ -8,6 +10,7 @@
 #include "platform/render/ScreenEffects.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Automation.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "profile/UserData.h"
 
@@ -45,12 +48,11 @@ void UIManager::Awake() {
     Log::Error("UIManager: " + std::to_string(menuPages.size()) + " pages configured, " + std::to_string(kPageCount) +
                " expected (one per page in MenuPages order)");
   Automation::SetPageProvider([this] { return CurrentPageName(); });
+  Automation::SetPopupsProvider([this] { return OpenPopupNames(); });
+  Automation::SetTextsProvider([this] { return VisibleTexts(); });
   dumpProvider_ = Automation::AddDumpProvider([this](Json& out) {
     out["page"] = CurrentPageName();
     out["pageIndex"] = currentPageIndex;
-    Json names = Json::array();
-    for (const auto& n : OpenPopupNames()) names.push_back(n);
-    out["popups"] = std::move(names);
   });
 }
 
@@ -76,12 +78,18 @@ bool UIManager::HandleBack() {
 void UIManager::OnDestroy() {
   if (!isInstance_) return;
   Automation::SetPageProvider({});
+  Automation::SetPopupsProvider({});
+  Automation::SetTextsProvider({});
   if (dumpProvider_) Automation::RemoveDumpProvider(dumpProvider_);
   dumpProvider_ = 0;
   if (instance == this) instance = nullptr;
 }
 
-std::string UIManager::CurrentPageName() const { return ToString(static_cast<MenuPages>(currentPageIndex)); }
+std::string UIManager::CurrentPageName() const {
+  // Before the first change no page is up (the index already reads MainPage).
+  if (!currentPage) return {};
+  return ToString(static_cast<MenuPages>(currentPageIndex));
+}
 
 void UIManager::ChangePage(MenuPages page) {
   int index = static_cast<int>(page);
@@ -142,14 +150,38 @@ void UIManager::Flash() { ScreenEffects::Flash(flashColor, flashSeconds); }
 
 bool UIManager::IsContinuePopupAvtive() const { return continuePopup && continuePopup->IsInContinue(); }
 
-std::vector<std::string> UIManager::OpenPopupNames() const {
-  std::vector<std::string> out;
+std::vector<MenuPopup*> UIManager::OpenPopups() const {
+  std::vector<MenuPopup*> out;
   for (const Ref<MenuPopup>* p : {&informationPopup, &confPopup, &unlockLevelPopup, &soundPopup, &continuePopup,
                                   &reviewPopup, &invitePopup, &notificationPopup, &fetchPopup, &nextStarPopup,
                                   &privacyPopup}) {
     MenuPopup* m = p->get();
-    if (m && m->isOpen() && m->background->activeInHierarchy()) out.push_back(m->background->name);
+    if (m && m->isOpen() && m->background->activeInHierarchy()) out.push_back(m);
   }
+  return out;
+}
+
+std::vector<std::string> UIManager::OpenPopupNames() const {
+  std::vector<std::string> out;
+  for (MenuPopup* m : OpenPopups()) out.push_back(m->gameObject->name);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> UIManager::VisibleTexts() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::vector<const Text*> seen;
+  auto gather = [&](const GameObject* root) {
+    if (!root || !root->activeInHierarchy()) return;
+    for (const Text* t : root->GetComponentsInChildren<Text>()) {
+      if (!t->enabled() || t->text.empty() || t->color.a <= 0) continue;
+      if (std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+      seen.push_back(t);
+      out.emplace_back(t->transform()->Path(), t->text);
+    }
+  };
+  if (AbstractMenuPage* page = currentPage.get()) gather(page->gameObject);
+  // A popup's content is under its root (`background`), wherever its component sits.
+  for (MenuPopup* m : OpenPopups()) gather(m->background.get());
   return out;
 }
 

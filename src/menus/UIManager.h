@@ -5,6 +5,7 @@
 // is shown, and is refused while the current page is animating.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/GameEnums.h"
@@ -72,9 +73,14 @@ class UIManager : public Component {
   void OpenRatePopup();
   void OpenNotificationPopup();
 
-  // Object names of the popups that are open now, in configuration order.
+  // The popups that are open now, in configuration order, and their object names (the
+  // object that carries the popup component: "InformationPopup", "ConfirmationPopup", ...).
+  std::vector<MenuPopup*> OpenPopups() const;
   std::vector<std::string> OpenPopupNames() const;
-  std::string CurrentPageName() const;
+  // What the player can read now: every active, non-empty UI text of the current page and
+  // the open popups, as (object path, text), page first, each in hierarchy order.
+  std::vector<std::pair<std::string, std::string>> VisibleTexts() const;
+  std::string CurrentPageName() const;  // "" before the first page change
 
   // The platform's back action (Escape): presses the current page's back button, the first
   // active, interactable button under the page named ResumeButton, PauseButton or BackButton

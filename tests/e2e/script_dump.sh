@@ -57,6 +57,44 @@ a, a1, b, b1 = (game(p) for p in sys.argv[1:5])
 sys.exit(0 if a == a1 and b == b1 else 1)
 PY
 
+# `until page` runs frames until the page is up and no longer: one frame earlier the loading
+# screen still counts. The dump lists what the player reads there, by object path.
+cat >"$WORK/until.script" <<SCRIPT
+until page MainPage 20
+expect page MainPage
+expect text BestScorePill/BestScore Best Score: 0
+expect text /Canvas/UIManager/MainPage/Content/PlayButton/Label PLAY
+dump $WORK/c.json
+SCRIPT
+run until --headless --seed 7 --data-dir "$WORK/data3" --script "$WORK/until.script"
+expect_exit until 0
+if [ -f "$WORK/c.json" ]; then
+  FRAME=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["frame"])' "$WORK/c.json")
+  printf 'frames %s\ndump %s\n' "$((FRAME - 1))" "$WORK/d.json" >"$WORK/before.script"
+  run before --headless --seed 7 --data-dir "$WORK/data4" --script "$WORK/before.script"
+  expect_exit before 0
+  python3 - "$WORK/c.json" "$WORK/d.json" <<'PY' || fail "until page / texts (see above)"
+import json, sys
+c, d = (json.load(open(p)) for p in sys.argv[1:3])
+problems = []
+if c.get("page") != "MainPage": problems.append(f"c: page {c.get('page')!r}")
+if d.get("page") != "LoadingScreen": problems.append(f"one frame before: page {d.get('page')!r}, expected LoadingScreen")
+texts = c.get("texts")
+if not isinstance(texts, dict): problems.append(f"c: texts {texts!r}")
+else:
+    want = {"/Canvas/UIManager/MainPage/Content/BestScorePill/BestScore": "Best Score: 0",
+            "/Canvas/UIManager/MainPage/Content/PlayButton/Label": "PLAY"}
+    for k, v in want.items():
+        if texts.get(k) != v: problems.append(f"c: texts[{k}] = {texts.get(k)!r}, expected {v!r}")
+    if any("/LoadingScreen/" in k for k in texts): problems.append("c: texts of a hidden page are listed")
+if c.get("popups") != []: problems.append(f"c: popups {c.get('popups')!r}")
+for p in problems: print(p, file=sys.stderr)
+sys.exit(1 if problems else 0)
+PY
+else
+  fail "until: no dump"
+fi
+
 # A script from standard input; quit ends the run at once with exit code 0.
 printf 'dump %s\nquit\ndump %s\n' "$WORK/before.json" "$WORK/after.json" |
   timeout 120 "$ZORBLY" --headless --data-dir "$WORK/data" --script - >"$WORK/stdin.out" 2>"$WORK/stdin.err"

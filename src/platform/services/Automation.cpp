@@ -16,6 +16,8 @@ struct State {
   std::vector<std::pair<int, std::function<void(Json&)>>> dumpProviders;
   int nextId = 1;
   std::function<std::string()> page;
+  std::function<std::vector<std::string>()> popups;
+  std::function<TextList()> texts;
   bool autoplay = false;
   bool scripted = false;
   std::string ads;
@@ -47,15 +49,31 @@ void RemoveDumpProvider(int id) {
 void SetPageProvider(std::function<std::string()> provider) { S().page = std::move(provider); }
 bool HasPageProvider() { return static_cast<bool>(S().page); }
 
-std::string CurrentPage() {
-  if (!S().page) return {};
+namespace {
+// A provider's answer; an empty one when there is none or it throws (logged).
+template <class R>
+R Ask(const std::function<R()>& provider, const char* what) {
+  if (!provider) return {};
   try {
-    return S().page();
+    return provider();
   } catch (const std::exception& e) {
-    Log::Error(std::string("automation: the page provider failed: ") + e.what());
+    Log::Error(std::string("automation: the ") + what + " provider failed: " + e.what());
     return {};
   }
 }
+}  // namespace
+
+std::string CurrentPage() { return Ask(S().page, "page"); }
+
+void SetPopupsProvider(std::function<std::vector<std::string>()> provider) { S().popups = std::move(provider); }
+bool HasPopupsProvider() { return static_cast<bool>(S().popups); }
+
+std::vector<std::string> OpenPopups() { return Ask(S().popups, "popups"); }
+
+void SetTextsProvider(std::function<TextList()> provider) { S().texts = std::move(provider); }
+bool HasTextsProvider() { return static_cast<bool>(S().texts); }
+
+TextList VisibleTexts() { return Ask(S().texts, "texts"); }
 
 void FillDump(Json& out) {
   if (!out.is_object()) out = Json::object();
@@ -76,6 +94,18 @@ void FillDump(Json& out) {
     if (!out.is_object()) out = Json::object();  // a provider that replaced the object
   }
   if (!out.contains("page") && S().page) out["page"] = CurrentPage();
+  if (!out.contains("popups") && S().popups) {
+    Json names = Json::array();
+    for (auto& n : OpenPopups()) names.push_back(std::move(n));
+    out["popups"] = std::move(names);
+  }
+  if (!out.contains("texts") && S().texts) {
+    // One member per path; a second text under the same path keeps the first.
+    Json texts = Json::object();
+    for (auto& [path, text] : VisibleTexts())
+      if (!texts.contains(path)) texts[path] = text;
+    out["texts"] = std::move(texts);
+  }
 }
 
 bool autoplay() { return S().autoplay; }

@@ -5,6 +5,8 @@
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorbly {
 
@@ -21,6 +23,19 @@ void RemoveDumpProvider(int id);
 void SetPageProvider(std::function<std::string()> provider);
 bool HasPageProvider();
 std::string CurrentPage();  // "" without a provider
+
+// The popups open now, by object name, for `until popup` (and `popups` in a dump when no
+// provider set it). Empty function: none.
+void SetPopupsProvider(std::function<std::vector<std::string>()> provider);
+bool HasPopupsProvider();
+std::vector<std::string> OpenPopups();  // empty without a provider
+
+// The texts the player can read now (object path, text), for `expect text` (and `texts` in a
+// dump when no provider set it). Empty function: none.
+using TextList = std::vector<std::pair<std::string, std::string>>;
+void SetTextsProvider(std::function<TextList()> provider);
+bool HasTextsProvider();
+TextList VisibleTexts();  // empty without a provider
 
 // Fills `out` (an object) with the driver keys and then every provider's keys.
 void FillDump(Json& out);

@@ -175,6 +175,99 @@ TEST_F(ScriptDriverTest, FailuresNameTheLineAndStopTheScript) {
   EXPECT_EQ(Run("expect page Main"), ScriptDriver::Result::Finished);
 }
 
+TEST(ScriptParse, ReadsTextChecksAndUntils) {
+  struct Case {
+    const char* text;
+    ScriptOp op;
+    const char* name;
+    const char* expected;
+    long long frames;
+  } cases[] = {
+      {"expect text BestScore/Label BEST 12", ScriptOp::ExpectText, "BestScore/Label", "BEST 12", 0},
+      {"expect text /Canvas/A/Title   Two\\nlines  ", ScriptOp::ExpectText, "/Canvas/A/Title", "Two\nlines", 0},
+      {"until page GameOverPage", ScriptOp::UntilPage, "GameOverPage", "", 3600},
+      {"until popup InformationPopup 2.5", ScriptOp::UntilPopup, "InformationPopup", "", 150},
+      {"until page MainPage 0", ScriptOp::UntilPage, "MainPage", "", 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    ASSERT_TRUE(ParseScript(c.text, cmds, error)) << c.text << ": " << error;
+    ASSERT_EQ(cmds.size(), 1u);
+    EXPECT_EQ(cmds[0].op, c.op) << c.text;
+    EXPECT_EQ(cmds[0].text, c.name) << c.text;
+    EXPECT_EQ(cmds[0].expected, c.expected) << c.text;
+    EXPECT_EQ(cmds[0].frames, c.frames) << c.text;
+  }
+  const Case bad[] = {
+      {"expect text", ScriptOp::Quit, "script:1: expect text needs a path and the text", "", 0},
+      {"expect text Score", ScriptOp::Quit, "script:1: expect text needs a path and the text", "", 0},
+      {"until", ScriptOp::Quit, "script:1: until: only 'until page NAME [SECONDS]'", "", 0},
+      {"until score 3", ScriptOp::Quit, "script:1: until: only", "", 0},
+      {"until page", ScriptOp::Quit, "script:1: until page takes a name and at most a number of seconds, got 0", "", 0},
+      {"until popup A 1 2", ScriptOp::Quit, "script:1: until popup takes a name and at most", "", 0},
+      {"until page A soon", ScriptOp::Quit, "script:1: until: 'soon' is not a number", "", 0},
+      {"until page A -1", ScriptOp::Quit, "script:1: until: seconds must not be negative", "", 0},
+  };
+  for (const auto& c : bad) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    EXPECT_FALSE(ParseScript(c.text, cmds, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.name, 0), 0u) << c.text << " gave: " << error;
+  }
+}
+
+TEST_F(ScriptDriverTest, UntilRunsFramesUntilThePageOrPopupIsUpOrTheTimeRunsOut) {
+  // The page turns at frame 10 and a popup opens at frame 20.
+  Automation::SetPageProvider([] { return std::string(Time::frameCount >= 10 ? "GameOverPage" : "InGamePage"); });
+  Automation::SetPopupsProvider([] {
+    return Time::frameCount >= 20 ? std::vector<std::string>{"Other", "InformationPopup"} : std::vector<std::string>{};
+  });
+  EXPECT_EQ(Run("until page GameOverPage 1\nuntil popup InformationPopup"), ScriptDriver::Result::Finished);
+  EXPECT_EQ(Time::frameCount, 20);
+  EXPECT_EQ(Run("until page GameOverPage\nuntil popup InformationPopup 0"), ScriptDriver::Result::Finished);
+  EXPECT_EQ(Time::frameCount, 20) << "already up: no frame runs";
+
+  Engine::Instance().Reset();
+  auto s = std::make_unique<Scene>("t");
+  Engine::Instance().SetScene(std::move(s));
+  EXPECT_EQ(Run("frames 2\nuntil page GameOverPage 0.1"), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:2: until page GameOverPage: not up after 0.1 s (the current page is InGamePage)");
+  EXPECT_EQ(Time::frameCount, 8) << "two frames, then six of waiting";
+  EXPECT_EQ(Run("until popup InformationPopup 0.05"), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:1: until popup InformationPopup: not up after 0.05 s (open popups: none)");
+}
+
+TEST_F(ScriptDriverTest, ExpectTextMatchesAPathOrItsEndAndSaysWhatItReads) {
+  EXPECT_EQ(Run("expect text Score 3"), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:1: expected text Score, but the game reports no texts");
+  Automation::SetTextsProvider([] {
+    return Automation::TextList{{"/Canvas/GameOverPage/Best/Label", "BEST 12"},
+                                {"/Canvas/GameOverPage/Score", "7"},
+                                {"/Canvas/Popup/Card/Info", "Two\nlines"}};
+  });
+  struct Case {
+    const char* script;
+    const char* error;  // "" when it passes
+  } cases[] = {
+      {"expect text Best/Label BEST 12", ""},
+      {"expect text /Canvas/GameOverPage/Score 7", ""},
+      {"expect text Info Two\\nlines", ""},
+      {"expect text Label BEST 12", ""},
+      {"expect text Best/Label BEST 13", "script:1: expected text Best/Label to read \"BEST 13\", it reads \"BEST 12\""},
+      {"expect text est/Label BEST 12", "script:1: expected text est/Label to read \"BEST 12\", but no visible text is est/Label"},
+      {"expect text /Score 7", "script:1: expected text /Score to read \"7\", but no visible text is /Score"},
+      {"expect text Info Two lines", "script:1: expected text Info to read \"Two lines\", it reads \"Two\\nlines\""},
+  };
+  for (const auto& c : cases) {
+    bool passes = c.error[0] == 0;
+    EXPECT_EQ(Run(c.script), passes ? ScriptDriver::Result::Finished : ScriptDriver::Result::Failed) << c.script;
+    if (!passes) {
+      EXPECT_EQ(driver->error(), c.error) << c.script;
+    }
+  }
+}
+
 TEST(AutomationDump, DriverKeysThenProviders) {
   Automation::Reset();
   Engine::Instance().Reset();
@@ -194,6 +287,16 @@ TEST(AutomationDump, DriverKeysThenProviders) {
   EXPECT_EQ(out["timeScale"], 1);
   EXPECT_EQ(out["page"], "GameOverPage");
   EXPECT_TRUE(out.contains("deviceTime"));
+  EXPECT_FALSE(out.contains("popups"));
+  EXPECT_FALSE(out.contains("texts"));
+
+  // Popups and texts come from their providers unless a dump provider wrote them.
+  Automation::SetPopupsProvider([] { return std::vector<std::string>{"InformationPopup"}; });
+  Automation::SetTextsProvider([] { return Automation::TextList{{"/C/A", "x"}, {"/C/B", "y"}, {"/C/A", "z"}}; });
+  Json full = Json::object();
+  Automation::FillDump(full);
+  EXPECT_EQ(DumpCompact(full["popups"]), R"(["InformationPopup"])");
+  EXPECT_EQ(DumpCompact(full["texts"]), R"({"/C/A":"x","/C/B":"y"})");
 
   Automation::RemoveDumpProvider(id);
   Json again = Json::object();

@@ -208,7 +208,7 @@ TEST_F(UIManagerTest, PopupsOpenCloseAndForward) {
   EXPECT_EQ(popup->opened, 1);
   Frames(30);
   EXPECT_EQ(popup->opened, 2);
-  EXPECT_EQ(ui->OpenPopupNames(), std::vector<std::string>{"ReviewBackground"});
+  EXPECT_EQ(ui->OpenPopupNames(), std::vector<std::string>{"ReviewPopup"});  // by the popup's own name
 
   LogCapture log;
   ui->OpenSoundPopup();
