@@ -38,6 +38,8 @@ void NotificationPopup::SetInteractable(bool on) {
   if (noBtn) noBtn->interactable = on;
 }
 
+bool CountdownShows(const TimeLeft& t) { return t.Seconds() >= 0 && t.ticks > -kTicksPerSecond; }
+
 void NotificationPopup::Enter() {
   Open();
   SetInteractable(true);
@@ -50,7 +52,7 @@ void NotificationPopup::Update() {
     // The gift time and the clock are both read through the device clock's date.
     const double left = gm->userData->OpenGiftTimer().ToUnixSeconds() - DeviceClock::Now();
     remainingTime.ticks = static_cast<int64_t>(std::llround(left * static_cast<double>(kTicksPerSecond)));
-    if (remainingTime.Seconds() >= 0 && uiTimeLeft)
+    if (CountdownShows(remainingTime) && uiTimeLeft)
       uiTimeLeft->text = FormatCountdown(remainingTime.Hours(), remainingTime.Minutes(), remainingTime.Seconds());
   }
   if (clicked && Time::time >= timer) {

@@ -22,6 +22,9 @@ struct TimeLeft {
 
 // "{0:D2}:{1:D2}:{2:D2}": two digits at least, a minus sign before a negative number.
 std::string FormatCountdown(int hours, int minutes, int seconds);
+// Whether the countdown shows a span: while its seconds part is 0 or more and it is not past
+// by a whole second (a span further past would show "00:-01:00" a minute on).
+bool CountdownShows(const TimeLeft& t);
 
 class NotificationPopup : public MenuPopup {
  public:

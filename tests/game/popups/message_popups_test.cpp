@@ -209,12 +209,12 @@ TEST_F(MessagePopupsTest, CountdownShowsHoursMinutesSecondsUntilTheSecondsTurnNe
   } cases[] = {
       {3661.5, true, "01:01:01"}, {59.99, true, "00:00:59"}, {0.4, true, "00:00:00"},
       {-0.4, true, "00:00:00"},   {-1.2, false, ""},         {-59.5, false, ""},
-      {-60.5, true, "00:-01:00"},  // the seconds part is 0 again a minute on
+      {-60.5, false, ""},          // the seconds part is 0 again a minute on: still not shown
       {90061, true, "01:01:01"},   // a day and more: the hours part, as the format shows it
   };
   for (const auto& c : cases) {
     TimeLeft t{static_cast<int64_t>(c.secondsLeft * DateTime::kTicksPerSecond)};
-    EXPECT_EQ(t.Seconds() >= 0, c.shown) << c.secondsLeft;
+    EXPECT_EQ(CountdownShows(t), c.shown) << c.secondsLeft;
     if (c.shown) {
       EXPECT_EQ(FormatCountdown(t.Hours(), t.Minutes(), t.Seconds()), c.reads) << c.secondsLeft;
     }
