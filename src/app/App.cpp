@@ -26,6 +26,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/Automation.h"
+#include "platform/services/WebRequest.h"
 #include "platform/services/DeviceClock.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/SettingsStore.h"
@@ -130,6 +131,7 @@ bool ReadScript(const std::string& source, std::string& text, std::string& why) 
 bool TearDown(Run& r) {
   // Components may hold textures and sounds: the scene goes before the backends.
   Engine::Instance().Reset();
+  WebRequests::StopAll();  // requests still in flight are abandoned, their workers joined
   if (r.audioOpen) Backends::CloseAudio();
   if (r.displayOpen) Backends::CloseDisplay();
   r.audioOpen = r.displayOpen = false;
@@ -193,6 +195,19 @@ int StartApp(int argc, char** argv) {
       break;
   }
   AppOptions& o = cl.options;
+  if (const char* env = std::getenv("ZORBLY_REFERENCE_ADDRESSES"); o.referenceAddresses.empty() && env && *env) {
+    std::string why;
+    if (!ParseReferenceAddresses(env, o.referenceAddresses, why)) {
+      UsageError("$ZORBLY_REFERENCE_ADDRESSES: " + why);
+      return 2;
+    }
+    for (const std::string& url : o.referenceAddresses)
+      if (o.Automated() && !o.online && !WebRequests::IsLoopbackURL(url)) {
+        UsageError("$ZORBLY_REFERENCE_ADDRESSES: '" + url +
+                   "' is not a loopback address; an automated run requests one only with --online");
+        return 2;
+      }
+  }
   // --log keeps the log on even after the game switches it off at start-up.
   Log::ForceEnabled(o.log);
   Log::SetEnabled(o.log);
@@ -262,6 +277,9 @@ int StartApp(int argc, char** argv) {
   Automation::SetAutoplay(o.autoplay);
   Automation::SetAdsPolicy(o.ads);
   Automation::SetScripted(!o.script.empty());
+  Automation::SetReferenceAddresses(o.referenceAddresses);
+  // A player's game may reach the internet; test and tool runs stay on this machine unless asked.
+  WebRequests::SetLoopbackOnly(o.Automated() && !o.online);
 
   Engine& engine = Engine::Instance();
   engine.Reset();
