@@ -26,6 +26,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/Automation.h"
+#include "platform/services/GamesService.h"
 #include "platform/services/WebRequest.h"
 #include "platform/services/DeviceClock.h"
 #include "platform/store/DataFolderLock.h"
@@ -136,6 +137,7 @@ bool TearDown(Run& r) {
   if (r.displayOpen) Backends::CloseDisplay();
   r.audioOpen = r.displayOpen = false;
   bool saved = Prefs().Close();
+  Games().Close();
   Analytics().CloseFile();
   AppEvents().CloseFile();
   DeviceActions().CloseFile();
@@ -267,6 +269,7 @@ int StartApp(int argc, char** argv) {
 
   Resources::SetRoot(assets);
   Prefs().Open(dataDir);  // on failure the store alerts and keeps working in memory
+  Games().Open(dataDir);  // leaderboard scores; on failure alerted, and posts fail
   Analytics().OpenFile((fs::path(dataDir) / "analytics.jsonl").string());
   AppEvents().OpenFile((fs::path(dataDir) / "app_events.jsonl").string());
   DeviceActions().OpenFile((fs::path(dataDir) / "device.jsonl").string());

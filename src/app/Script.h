@@ -8,7 +8,7 @@
 
 namespace zorbly {
 
-enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, Resize, Quit };
+enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, Resize, NetworkCheck, Quit };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;
@@ -17,7 +17,7 @@ struct ScriptCommand {
   double seconds = 0;         // wait, clock
   float x = 0.5f, y = 0.5f;   // tap, down: 0..1 of the screen, y up from the bottom
   int width = 0, height = 0;  // resize, in pixels
-  std::string text;           // press, screenshot, dump, expect page
+  std::string text;           // press, screenshot, dump, expect page; network check: visible or silent
 };
 
 // False with `error` = "script:LINE: what was wrong" on the first bad line.
