@@ -50,7 +50,8 @@ void SocialManager::Awake() {
                        {"loggedIn", Games().authenticated()},
                        {"logins", Games().logins()},
                        {"retrying", retrying()},
-                       {"posts", posts_.get()}};
+                       {"posts", posts_.get()},
+                       {"popupsAsked", askedPopups_.get()}};
     });
   }
 }
@@ -193,8 +194,9 @@ void SocialManager::ShowLeaderboard() {
     if (SocialBase* h = socialHandler->get()) h->ShowLeaderboard();
     return;
   }
-  if (UIManager* ui = UIManager::Instance())
-    ui->OpenInformationPopup("No Internet", "Connect to the internet to access leaderboards", "OK", nullptr);
+  const std::string title = "No Internet", text = "Connect to the internet to access leaderboards";
+  askedPopups_->push_back(title + " / " + text + " / OK");
+  if (UIManager* ui = UIManager::Instance()) ui->OpenInformationPopup(title, text, "OK", nullptr);
 }
 
 void SocialManager::OpenScreen() {

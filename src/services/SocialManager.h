@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/GameEnums.h"
 #include "platform/scene/Reflection.h"
@@ -58,6 +59,7 @@ class SocialManager : public Component {
   void OpenScreen();
 
   RunState<RoutineHandle> retry_;
+  RunState<std::vector<std::string>> askedPopups_;  // titles, for dumps
   RunState<int> posts_;
   RunState<int> dumpProvider_;
 };
