@@ -39,12 +39,6 @@ GamesService::~GamesService() { CloseDb(); }
 bool GamesService::Open(const std::string& dataDir) {
   Close();
   path_ = (fs::path(dataDir) / "games.sqlite3").string();
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec || !fs::is_directory(dataDir, ec)) {
-    Log::Alert("Games: cannot create the data folder " + dataDir + "; leaderboard scores are not kept");
-    return false;
-  }
   return OpenOrMoveAside(path_, {"Games", "games store", "leaderboard scores are not kept"},
                          [this](std::string* reason) { return OpenFile(reason); },
                          [this] { CloseDb(); });
@@ -58,17 +52,12 @@ sqlite_file::OpenResult GamesService::OpenFile(std::string* reason) {
   if (OpenResult r = OpenRaw(path_, kBusyMs, &db_, reason); r != OpenResult::Ok) return r;
   if (OpenResult r = QuickCheck(db_, reason); r != OpenResult::Ok) return r;
 
-  std::vector<std::string> rows;
-  int rc = QueryTexts(db_, "SELECT type FROM sqlite_master WHERE name = 'scores' COLLATE NOCASE", &rows);
-  if (rc != SQLITE_OK) return fail(rc);
-  const bool hasTable = !rows.empty();
-  if (hasTable && (rows.size() != 1 || rows[0] != "table")) {
-    *reason = "'scores' is a " + rows[0] + ", not a table";
-    return OpenResult::Corrupt;
-  }
+  bool hasTable = false;
+  if (OpenResult r = FindTable(db_, "scores", &hasTable, reason); r != OpenResult::Ok) return r;
+  int rc = SQLITE_OK;
   if (hasTable) {
     // The columns must be exactly ours: a table of another shape is not our data.
-    rows.clear();
+    std::vector<std::string> rows;
     rc = QueryTexts(db_, "SELECT name FROM pragma_table_info('scores')", &rows);
     if (rc != SQLITE_OK) return fail(rc);
     if (rows != std::vector<std::string>{"leaderboard", "score", "at"}) {

@@ -34,15 +34,6 @@ SettingsStore::~SettingsStore() { CloseDb(); }
 bool SettingsStore::Open(const std::string& dataDir) {
   Close();
   path_ = (fs::path(dataDir) / "settings.sqlite3").string();
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec || !fs::is_directory(dataDir, ec)) {
-    Log::Alert("Settings: cannot create the data folder " + dataDir + " (" +
-               (ec ? ec.message() : std::string("not a folder")) +
-               "); settings are kept in memory only");
-    return false;
-  }
-
   values_.clear();
   return OpenOrMoveAside(path_, {"Settings", "settings store", "settings are kept in memory only"},
                          [this](std::string* reason) {
@@ -71,14 +62,9 @@ sqlite_file::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
   // aside exactly as it was found.
   if (OpenResult r = QuickCheck(db_, reason); r != OpenResult::Ok) return r;
 
-  std::vector<std::string> rows;
-  int rc = QueryTexts(db_, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE", &rows);
-  if (rc != SQLITE_OK) return fail(rc);
-  const bool hasTable = !rows.empty();
-  if (hasTable && (rows.size() != 1 || rows[0] != "table")) {
-    *reason = "'prefs' is a " + rows[0] + ", not a table";
-    return OpenResult::Corrupt;
-  }
+  bool hasTable = false;
+  if (OpenResult r = FindTable(db_, "prefs", &hasTable, reason); r != OpenResult::Ok) return r;
+  int rc = SQLITE_OK;
 
   // The columns must be exactly ours: a table of another shape is not our data.
   if (hasTable) {

@@ -91,6 +91,22 @@ OpenResult QuickCheck(sqlite3* db, std::string* reason) {
   return OpenResult::Ok;
 }
 
+OpenResult FindTable(sqlite3* db, const std::string& table, bool* exists, std::string* reason) {
+  std::vector<std::string> rows;
+  const std::string sql = "SELECT type FROM sqlite_master WHERE name = '" + table + "' COLLATE NOCASE";
+  int rc = QueryTexts(db, sql.c_str(), &rows);
+  if (rc != SQLITE_OK) {
+    *reason = sqlite3_errmsg(db);
+    return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
+  }
+  *exists = !rows.empty();
+  if (*exists && (rows.size() != 1 || rows[0] != "table")) {
+    *reason = "'" + table + "' is a " + rows[0] + ", not a table";
+    return OpenResult::Corrupt;
+  }
+  return OpenResult::Ok;
+}
+
 OpenResult MakeDurable(sqlite3* db, const std::string& path, const std::string& label, std::string* reason) {
   auto fail = [&](int rc) {
     *reason = sqlite3_errmsg(db);
@@ -140,6 +156,14 @@ bool MoveAside(const std::string& path, std::string* movedTo, std::string* reaso
 
 bool OpenOrMoveAside(const std::string& path, const Naming& naming, const std::function<OpenResult(std::string*)>& open,
                      const std::function<void()>& close) {
+  const std::string dataDir = fs::path(path).parent_path().string();
+  std::error_code ec;
+  fs::create_directories(dataDir, ec);
+  if (ec || !fs::is_directory(dataDir, ec)) {
+    Log::Alert(naming.label + ": cannot create the data folder " + dataDir + " (" +
+               (ec ? ec.message() : std::string("not a folder")) + "); " + naming.memoryWhat);
+    return false;
+  }
   std::string reason;
   OpenResult result = open(&reason);
   if (result == OpenResult::Corrupt) {

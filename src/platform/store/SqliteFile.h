@@ -27,6 +27,9 @@ bool EqualsNoCase(const unsigned char* text, const char* expected);
 OpenResult OpenRaw(const std::string& path, int busyMs, sqlite3** db, std::string* reason);
 // PRAGMA quick_check says "ok".
 OpenResult QuickCheck(sqlite3* db, std::string* reason);
+// Whether the table exists (*exists); Corrupt when its name is taken by something that is
+// not a table (a view, an index).
+OpenResult FindTable(sqlite3* db, const std::string& table, bool* exists, std::string* reason);
 // Once the file has passed its checks: checkpoints allowed again, WAL journal (logged when
 // the file system cannot have it), synchronous=FULL.
 OpenResult MakeDurable(sqlite3* db, const std::string& path, const std::string& label, std::string* reason);
@@ -34,7 +37,7 @@ OpenResult MakeDurable(sqlite3* db, const std::string& path, const std::string& 
 // Moves path and its -wal/-shm/-journal siblings to path.corrupt-<UTC stamp>[-N].
 bool MoveAside(const std::string& path, std::string* movedTo, std::string* reason);
 
-// The whole opening of a store: `open` opens and checks the file; on Corrupt the file is
+// The whole opening of a store: the data folder is made when missing, `open` opens and checks the file; on Corrupt the file is
 // closed (`close`), moved aside and opened afresh. Every outcome an operator must know of
 // is alerted as "<Label>: <path> is damaged (...); moved it to ... and started a fresh <what>"
 // or "...; <what> kept in memory only". False when no file could be used.
