@@ -199,16 +199,10 @@ int StartApp(int argc, char** argv) {
   AppOptions& o = cl.options;
   if (const char* env = std::getenv("ZORBLY_REFERENCE_ADDRESSES"); o.referenceAddresses.empty() && env && *env) {
     std::string why;
-    if (!ParseReferenceAddresses(env, o.referenceAddresses, why)) {
+    if (!ParseReferenceAddresses(env, o.referenceAddresses, why) || !ReferenceAddressesAllowed(o, why)) {
       UsageError("$ZORBLY_REFERENCE_ADDRESSES: " + why);
       return 2;
     }
-    for (const std::string& url : o.referenceAddresses)
-      if (o.Automated() && !o.online && !WebRequests::IsLoopbackURL(url)) {
-        UsageError("$ZORBLY_REFERENCE_ADDRESSES: '" + url +
-                   "' is not a loopback address; an automated run requests one only with --online");
-        return 2;
-      }
   }
   // --log keeps the log on even after the game switches it off at start-up.
   Log::ForceEnabled(o.log);

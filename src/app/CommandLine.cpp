@@ -104,6 +104,17 @@ bool ParseReferenceAddresses(const std::string& text, std::vector<std::string>& 
   return true;
 }
 
+bool ReferenceAddressesAllowed(const AppOptions& o, std::string& why) {
+  if (!o.Automated() || o.online) return true;
+  for (const std::string& url : o.referenceAddresses) {
+    if (!WebRequests::IsLoopbackURL(url)) {
+      why = "'" + url + "' is not a loopback address; an automated run requests one only with --online";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string UsageText() {
   return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
          "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
@@ -258,12 +269,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
 
-  if (o.Automated() && !o.online) {
-    for (const std::string& url : o.referenceAddresses)
-      if (!WebRequests::IsLoopbackURL(url))
-        return fail("--reference-addresses: '" + url +
-                    "' is not a loopback address; an automated run requests one only with --online");
-  }
+  if (std::string why; !ReferenceAddressesAllowed(o, why)) return fail("--reference-addresses: " + why);
   if (o.headless && o.script.empty() && !o.seconds)
     return fail("headless runs need --script or --seconds (otherwise they would never end)");
   return cl;

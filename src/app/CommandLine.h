@@ -58,6 +58,10 @@ std::string UsageText();
 // "URL1,URL2": exactly two http or https addresses (white space around each is dropped).
 bool ParseReferenceAddresses(const std::string& text, std::vector<std::string>& out, std::string& why);
 
+// An automated run without --online may only name loopback addresses; false with `why` (the
+// address and the rule) otherwise.
+bool ReferenceAddressesAllowed(const AppOptions& o, std::string& why);
+
 // Strict number reads for options and script arguments: the whole text must be the number.
 bool ParseFiniteDouble(const std::string& text, double& out);
 bool ParseInt64(const std::string& text, long long& out);
