@@ -364,3 +364,32 @@ TEST_F(SocialTest, ABestMadeBeforeSignInIsNeverPosted) {
 
 }  // namespace
 }  // namespace zorbly
+
+namespace zorbly {
+namespace {
+
+// A copy (a prefab instance) takes what scene data configures, never what a check or a
+// sign-in is doing.
+TEST_F(SocialTest, ACopyTakesTheConfigurationNotTheRunState) {
+  test::LocalHttpServer up;
+  Launch(up.Url(), up.Url());
+  Seconds(1);
+  ASSERT_TRUE(social->isInitialized);
+  network->PingService(nullptr, [] {});
+  ASSERT_TRUE(network->timeOut);
+  social->androidMain = "board_of_the_scene";
+
+  NetworkAvailable* n2 = scene->Instantiate(*network->gameObject)->GetComponent<NetworkAvailable>();
+  SocialManager* s2 = scene->Instantiate(*social->gameObject)->GetComponent<SocialManager>();
+  ASSERT_TRUE(n2 && s2);
+  EXPECT_EQ(n2->referenceAddresses, network->referenceAddresses);
+  EXPECT_FALSE(n2->timeOut);
+  EXPECT_FALSE(n2->noInternetCallback.get());
+  EXPECT_EQ(s2->androidMain, "board_of_the_scene");
+  EXPECT_EQ(s2->leaderboardScreen.get(), screen);
+  EXPECT_FALSE(s2->isInitialized);
+  EXPECT_FALSE(s2->socialHandler.get()) << "a copy makes its handler on its own first frame";
+}
+
+}  // namespace
+}  // namespace zorbly
