@@ -26,6 +26,8 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/services/Automation.h"
+#include "platform/services/GamesService.h"
+#include "platform/services/WebRequest.h"
 #include "platform/services/DeviceClock.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/SettingsStore.h"
@@ -130,10 +132,12 @@ bool ReadScript(const std::string& source, std::string& text, std::string& why) 
 bool TearDown(Run& r) {
   // Components may hold textures and sounds: the scene goes before the backends.
   Engine::Instance().Reset();
+  WebRequests::StopAll();  // requests still in flight are abandoned, their workers joined
   if (r.audioOpen) Backends::CloseAudio();
   if (r.displayOpen) Backends::CloseDisplay();
   r.audioOpen = r.displayOpen = false;
   bool saved = Prefs().Close();
+  Games().Close();
   Analytics().CloseFile();
   AppEvents().CloseFile();
   DeviceActions().CloseFile();
@@ -193,6 +197,13 @@ int StartApp(int argc, char** argv) {
       break;
   }
   AppOptions& o = cl.options;
+  if (const char* env = std::getenv("ZORBLY_REFERENCE_ADDRESSES"); o.referenceAddresses.empty() && env && *env) {
+    std::string why;
+    if (!ParseReferenceAddresses(env, o.referenceAddresses, why) || !ReferenceAddressesAllowed(o, why)) {
+      UsageError("$ZORBLY_REFERENCE_ADDRESSES: " + why);
+      return 2;
+    }
+  }
   // --log keeps the log on even after the game switches it off at start-up.
   Log::ForceEnabled(o.log);
   Log::SetEnabled(o.log);
@@ -252,6 +263,7 @@ int StartApp(int argc, char** argv) {
 
   Resources::SetRoot(assets);
   Prefs().Open(dataDir);  // on failure the store alerts and keeps working in memory
+  Games().Open(dataDir);  // leaderboard scores; on failure alerted, and posts fail
   Analytics().OpenFile((fs::path(dataDir) / "analytics.jsonl").string());
   AppEvents().OpenFile((fs::path(dataDir) / "app_events.jsonl").string());
   DeviceActions().OpenFile((fs::path(dataDir) / "device.jsonl").string());
@@ -262,6 +274,9 @@ int StartApp(int argc, char** argv) {
   Automation::SetAutoplay(o.autoplay);
   Automation::SetAdsPolicy(o.ads);
   Automation::SetScripted(!o.script.empty());
+  Automation::SetReferenceAddresses(o.referenceAddresses);
+  // A player's game may reach the internet; test and tool runs stay on this machine unless asked.
+  WebRequests::SetLoopbackOnly(o.Automated() && !o.online);
 
   Engine& engine = Engine::Instance();
   engine.Reset();

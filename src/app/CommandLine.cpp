@@ -7,6 +7,7 @@
 
 #include "core/GameEnums.h"
 #include "platform/scene/Math.h"
+#include "platform/services/WebRequest.h"
 
 namespace zorbly {
 
@@ -77,11 +78,49 @@ bool ParseUint64(const std::string& text, uint64_t& out) {
   return true;
 }
 
+bool ParseReferenceAddresses(const std::string& text, std::vector<std::string>& out, std::string& why) {
+  std::vector<std::string> list;
+  size_t start = 0;
+  while (true) {
+    size_t comma = text.find(',', start);
+    std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    size_t a = part.find_first_not_of(" \t");
+    size_t b = part.find_last_not_of(" \t");
+    list.push_back(a == std::string::npos ? std::string() : part.substr(a, b - a + 1));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (list.size() != 2) {
+    why = "expected two addresses separated by a comma (URL1,URL2), got '" + text + "'";
+    return false;
+  }
+  for (const std::string& url : list) {
+    if (!WebRequests::IsAllowedURL(url)) {
+      why = "'" + url + "' is not an http or https address";
+      return false;
+    }
+  }
+  out = std::move(list);
+  return true;
+}
+
+bool ReferenceAddressesAllowed(const AppOptions& o, std::string& why) {
+  if (!o.Automated() || o.online) return true;
+  for (const std::string& url : o.referenceAddresses) {
+    if (!WebRequests::IsLoopbackURL(url)) {
+      why = "'" + url + "' is not a loopback address; an automated run requests one only with --online";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string UsageText() {
   return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
          "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
          "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE]\n"
-         "              [--clear-color RRGGBB] [--fixed-frames]\n"
+         "              [--clear-color RRGGBB] [--fixed-frames] [--online]\n"
+         "              [--reference-addresses URL1,URL2]\n"
          "       zorbly level preview NAME --out FILE.png [--seed N]\n"
          "       zorbly level search 3,12\n"
          "       zorbly level check\n"
@@ -105,6 +144,11 @@ std::string UsageText() {
          "  --player-type TYPE   the player type of the level test run (Default01 ... FlappyPlayer)\n"
          "  --clear-color RRGGBB clear every frame to this colour, to see what the scene leaves bare\n"
          "  --fixed-frames       a window's frames take 1/60 s each, as headless (repeatable runs)\n"
+         "  --online             a headless or scripted run may make reachability checks outside\n"
+         "                       this machine (otherwise only 127.0.0.1 and localhost)\n"
+         "  --reference-addresses URL1,URL2\n"
+         "                       the reachability check's two addresses (else $ZORBLY_REFERENCE_ADDRESSES,\n"
+         "                       else assets/config/network.json)\n"
          "\n"
          "Exit codes: 0 success, 1 runtime failure, 2 usage or script error.\n"
          "See docs/automation.md for the script commands.\n";
@@ -154,15 +198,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (arg == "--version") {
       cl.action = CommandLine::Action::Version;
       return cl;
-    } else if (arg == "--headless" || arg == "--log" || arg == "--autoplay" || arg == "--fixed-frames") {
+    } else if (arg == "--headless" || arg == "--log" || arg == "--autoplay" || arg == "--fixed-frames" ||
+               arg == "--online") {
       if (!flag()) return fail(arg + " takes no value");
+      if (arg == "--online") o.online = true;
       if (arg == "--fixed-frames") o.fixedFrames = true;
       if (arg == "--headless") o.headless = true;
       if (arg == "--log") o.log = true;
       if (arg == "--autoplay") o.autoplay = true;
     } else if (arg == "--data-dir" || arg == "--assets" || arg == "--scene" || arg == "--screenshot" ||
                arg == "--script" || arg == "--size" || arg == "--seed" || arg == "--seconds" || arg == "--ads" ||
-               arg == "--level" || arg == "--player-type" || arg == "--clear-color") {
+               arg == "--level" || arg == "--player-type" || arg == "--clear-color" ||
+               arg == "--reference-addresses") {
       if (!value(v)) return fail(arg + " needs a value");
       if (v.empty()) return fail(arg + " needs a value, got an empty text");
       if (arg == "--data-dir") {
@@ -205,6 +252,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         if (hex.size() != 7 || !Color::FromHex(hex.c_str(), c))
           return fail("--clear-color: expected six hexadecimal digits RRGGBB (for example FF00FF), got '" + v + "'");
         o.clearColor = hex;
+      } else if (arg == "--reference-addresses") {
+        std::string why;
+        if (!ParseReferenceAddresses(v, o.referenceAddresses, why)) return fail("--reference-addresses: " + why);
       } else if (arg == "--ads") {
         if (v != "reward" && v != "skip" && v != "nofill")
           return fail("--ads: expected reward, skip or nofill, got '" + v + "'");
@@ -219,6 +269,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
 
+  if (std::string why; !ReferenceAddressesAllowed(o, why)) return fail("--reference-addresses: " + why);
   if (o.headless && o.script.empty() && !o.seconds)
     return fail("headless runs need --script or --seconds (otherwise they would never end)");
   return cl;

@@ -30,6 +30,16 @@ struct AppOptions {
   // Windowed runs on the headless clock (1/60 s a frame, no pacing), so a seeded window run
   // repeats a headless one frame for frame; headless runs always are.
   bool fixedFrames = false;
+  // Runs driven by a test or a tool: headless, or given a script, --seconds or --fixed-frames.
+  // Only a player's own windowed game is none of these.
+  bool Automated() const { return headless || !script.empty() || seconds.has_value() || fixedFrames; }
+
+  // Reachability checks may leave the machine in an automated run only with --online; a
+  // player's windowed game always may. Otherwise only loopback addresses are requested.
+  bool online = false;
+  // The two reference addresses of the reachability check, in place of assets/config/network
+  // (--reference-addresses URL1,URL2, else $ZORBLY_REFERENCE_ADDRESSES); empty = configured.
+  std::vector<std::string> referenceAddresses;
 };
 
 struct CommandLine {
@@ -44,6 +54,13 @@ struct CommandLine {
 // (values, the script file's presence, headless runs that would never end).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 std::string UsageText();
+
+// "URL1,URL2": exactly two http or https addresses (white space around each is dropped).
+bool ParseReferenceAddresses(const std::string& text, std::vector<std::string>& out, std::string& why);
+
+// An automated run without --online may only name loopback addresses; false with `why` (the
+// address and the rule) otherwise.
+bool ReferenceAddressesAllowed(const AppOptions& o, std::string& why);
 
 // Strict number reads for options and script arguments: the whole text must be the number.
 bool ParseFiniteDouble(const std::string& text, double& out);

@@ -192,6 +192,11 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         return fail("resize: W and H must be whole numbers of pixels from 16 to 8192, got " + rest);
       c.width = static_cast<int>(w);
       c.height = static_cast<int>(h);
+    } else if (name == "network") {
+      c.op = ScriptOp::NetworkCheck;
+      if (args.size() != 2 || args[0] != "check" || (args[1] != "visible" && args[1] != "silent"))
+        return fail("network: expected 'network check visible' or 'network check silent'");
+      c.text = args[1];
     } else if (name == "expect") {
       if (!args.empty() && args[0] == "page") {
         c.op = ScriptOp::ExpectPage;
@@ -415,6 +420,11 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
       // A window gets its new size from the window system during the next frames.
       frames = 1;
       return Next::Frames;
+    }
+    case ScriptOp::NetworkCheck: {
+      std::string why;
+      if (!Automation::RunAction("network check", c.text, why)) return Fail(c, "network check " + c.text + ": " + why);
+      return Next::Done;
     }
     case ScriptOp::Quit:
       return Next::Quit;

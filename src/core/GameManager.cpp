@@ -22,6 +22,8 @@
 #include "platform/services/Device.h"
 #include "profile/UserData.h"
 #include "services/AudioManager.h"
+#include "services/NetworkAvailable.h"
+#include "services/SocialManager.h"
 
 
 namespace zorbly {
@@ -280,8 +282,13 @@ void GameManager::SetBestScore(int value) {
   if (value <= bestScore) return;
   bestScore = value;
   if (userData) userData->SetMaxScore(value);
-  // Posting to the leaderboard of the current game's type and world goes through the social
-  // manager once it exists.
+  // To the leaderboard of the current game's player type; the social manager drops it while
+  // the player is not signed in.
+  if (SocialManager* s = social.get()) {
+    PlayerType type = currentLevel ? currentLevel->currentGameplay
+                                   : (userData ? userData->CurrentPlayerType() : PlayerType::Default01);
+    s->PostToLeaderboard(value, type, currentLevel ? currentLevel->world : World::Normal);
+  }
 }
 
 int GameManager::ActualScore() const { return CoinMultiplier > 0 ? levelCollectCoins / CoinMultiplier : 0; }
@@ -494,6 +501,8 @@ static const bool kGameManagerRegistered = RegisterComponent<GameManager>("GameM
   f.Add("levelLoader", &GameManager::levelLoader);
   f.Add("environment", &GameManager::environment);
   f.Add("audioManager", &GameManager::audioManager);
+  f.Add("social", &GameManager::social);
+  f.Add("network", &GameManager::network);
   f.Add("FirstGiftCoins", &GameManager::FirstGiftCoins);
   f.Add("GiftCoins", &GameManager::GiftCoins);
   f.Add("CoinsToBuyCharacter", &GameManager::CoinsToBuyCharacter);

@@ -13,6 +13,7 @@
 #include "platform/ui/InputField.h"
 #include "profile/UserData.h"
 #include "services/AudioManager.h"
+#include "services/SocialManager.h"
 
 namespace zorbly {
 
@@ -37,7 +38,8 @@ void MainPage::Show() {
   GameManager* gm = GameManager::Instance();
   UserData* user = gm ? gm->userData.get() : nullptr;
   int logins = user ? user->totalLogin : 0;
-  // (The social manager's sign-in check belongs here once that service exists.)
+  // Not signed in yet: check again (and keep retrying while this page stays up).
+  if (SocialManager* social = gm ? gm->social.get() : nullptr) social->CheckInit();
 
   // Levels-button attention.
   bool wanted = user && logins % 2 == 0 && user->totalGamesPlayed >= GamesToDisplay &&
@@ -122,7 +124,8 @@ void MainPage::OnAboutUsButton() {
 
 void MainPage::OnLeaderboardsBtn() {
   PlayButtonSound();
-  // (The leaderboard screen opens through the social manager once that service exists.)
+  GameManager* gm = GameManager::Instance();
+  if (SocialManager* social = gm ? gm->social.get() : nullptr) social->ShowLeaderboard();
   ButtonPressed("Leaderboards");
 }
 

@@ -41,6 +41,12 @@ screenshot_ext|--screenshot|--headless --seconds 1 --screenshot shot.jpg
 flag_value|--headless takes no value|--headless=yes --seconds 1
 endless_headless|headless runs need --script or --seconds|--headless
 level_late|'level' must come first|--headless level check
+ref_one|--reference-addresses: expected two addresses|--headless --seconds 1 --reference-addresses http://127.0.0.1:9/
+ref_three|--reference-addresses: expected two addresses|--headless --seconds 1 --reference-addresses http://127.0.0.1:1/,http://127.0.0.1:2/,http://127.0.0.1:3/
+ref_scheme|is not an http or https address|--headless --seconds 1 --reference-addresses file:///etc/passwd,http://127.0.0.1:9/
+ref_public|an automated run requests one only with --online|--headless --seconds 1 --reference-addresses https://example.com/,http://127.0.0.1:9/
+ref_script|an automated run requests one only with --online|--fixed-frames --seconds 1 --reference-addresses http://127.0.0.1:9/,https://example.com/
+online_value|--online takes no value|--headless --seconds 1 --online=yes
 EOF_CASES
 
 # Runtime failures are exit code 1.

@@ -21,6 +21,8 @@ struct State {
   bool autoplay = false;
   bool scripted = false;
   std::string ads;
+  std::vector<std::string> referenceAddresses;
+  std::vector<std::pair<std::string, Action>> actions;
 };
 
 State& S() {
@@ -114,6 +116,27 @@ const std::string& adsPolicy() { return S().ads; }
 void SetAdsPolicy(std::string policy) { S().ads = std::move(policy); }
 bool scripted() { return S().scripted; }
 void SetScripted(bool on) { S().scripted = on; }
+
+const std::vector<std::string>& referenceAddresses() { return S().referenceAddresses; }
+void SetReferenceAddresses(std::vector<std::string> urls) { S().referenceAddresses = std::move(urls); }
+
+void SetAction(const std::string& name, Action action) {
+  auto& v = S().actions;
+  for (auto it = v.begin(); it != v.end(); ++it)
+    if (it->first == name) {
+      if (action) it->second = std::move(action);
+      else v.erase(it);
+      return;
+    }
+  if (action) v.emplace_back(name, std::move(action));
+}
+
+bool RunAction(const std::string& name, const std::string& arg, std::string& error) {
+  for (auto& [n, action] : S().actions)
+    if (n == name) return action(arg, error);
+  error = "the game offers no '" + name + "' here";
+  return false;
+}
 
 void Reset() { S() = State{}; }
 

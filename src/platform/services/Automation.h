@@ -50,6 +50,18 @@ void SetAdsPolicy(std::string policy);
 bool scripted();
 void SetScripted(bool on);
 
+// --reference-addresses / $ZORBLY_REFERENCE_ADDRESSES: the reachability check's addresses in
+// place of the configured ones; empty when not given.
+const std::vector<std::string>& referenceAddresses();
+void SetReferenceAddresses(std::vector<std::string> urls);
+
+// Operations the game lets a script start (`network check visible`): set by the component that
+// performs them, empty function to remove. RunAction is false with `error` set when the
+// action is unknown or refuses.
+using Action = std::function<bool(const std::string& arg, std::string& error)>;
+void SetAction(const std::string& name, Action action);
+bool RunAction(const std::string& name, const std::string& arg, std::string& error);
+
 // Providers, page provider and flags back to their start state (tests).
 void Reset();
 

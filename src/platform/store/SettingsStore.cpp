@@ -16,64 +16,15 @@ namespace fs = std::filesystem;
 namespace zorbly {
 namespace {
 
+using namespace sqlite_file;
+
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind TEXT NOT NULL CHECK (kind IN "
     "('int','float','text')), value NOT NULL)";
-const char* const kSiblings[] = {"-wal", "-shm", "-journal"};
-
-// A file that is not a database, or one SQLite finds damaged, is moved aside; anything else
-// (permissions, a full disk, a lock) is not the file's fault and leaves it where it is.
-bool IsCorruptCode(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
 
 const char* KindName(size_t index) {
   static const char* const names[] = {"int", "float", "text"};
   return names[index];
-}
-
-// Runs a statement that returns at most one text column; collects the first column of each row.
-int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>* rows) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(stmt, 0);
-    if (rows) rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-  }
-  sqlite3_finalize(stmt);
-  return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// Texts may hold NUL bytes, so the length comes from SQLite, not from strlen.
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-  if (!text) return {};
-  return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-}
-
-bool EqualsNoCase(const unsigned char* text, const char* expected) {
-  if (!text) return *expected == '\0';
-  return sqlite3_stricmp(reinterpret_cast<const char*>(text), expected) == 0;
-}
-
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &utc);
-  return buffer;
-}
-
-bool AnyExists(const std::string& base) {
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(base, ec))) return true;
-  for (const char* suffix : kSiblings) {
-    if (fs::exists(fs::symlink_status(base + suffix, ec))) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -83,55 +34,25 @@ SettingsStore::~SettingsStore() { CloseDb(); }
 bool SettingsStore::Open(const std::string& dataDir) {
   Close();
   path_ = (fs::path(dataDir) / "settings.sqlite3").string();
-  std::error_code ec;
-  fs::create_directories(dataDir, ec);
-  if (ec || !fs::is_directory(dataDir, ec)) {
-    Log::Alert("Settings: cannot create the data folder " + dataDir + " (" +
-               (ec ? ec.message() : std::string("not a folder")) +
-               "); settings are kept in memory only");
-    return false;
-  }
-
-  std::string reason;
-  OpenResult result = OpenFile(&reason);
-  if (result == OpenResult::Corrupt) {
-    CloseDb();
-    values_.clear();
-    std::string movedTo, moveError;
-    if (!MoveAside(&movedTo, &moveError)) {
-      Log::Alert("Settings: " + path_ + " is damaged (" + reason + ") and could not be moved aside (" +
-                 moveError + "); settings are kept in memory only");
-      return false;
-    }
-    Log::Alert("Settings: " + path_ + " is damaged (" + reason + "); moved it to " + movedTo +
-               " and started a fresh settings store");
-    result = OpenFile(&reason);
-  }
-  if (result != OpenResult::Ok) {
-    CloseDb();
-    values_.clear();
-    Log::Alert("Settings: cannot open " + path_ + " (" + reason +
-               "); settings are kept in memory only");
-    return false;
-  }
-  return true;
+  values_.clear();
+  return OpenOrMoveAside(path_, {"Settings", "settings store", "settings are kept in memory only"},
+                         [this](std::string* reason) {
+                           values_.clear();
+                           return OpenFile(reason);
+                         },
+                         [this] {
+                           CloseDb();
+                           values_.clear();
+                         });
 }
 
-SettingsStore::OpenResult SettingsStore::OpenFile(std::string* reason) {
-  int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    *reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
-  }
-  sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, kCloseWaitMs);  // starting may wait; a set during play may not
-  // Closing a WAL database checkpoints into the main file; a file that fails the checks must
-  // be moved aside untouched, so that stays off until it has passed them.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  return CheckAndLoad(reason);
+sqlite_file::OpenResult SettingsStore::OpenFile(std::string* reason) {
+  // Starting may wait for another process's lock; a set during play may not.
+  OpenResult r = OpenRaw(path_, kCloseWaitMs, &db_, reason);
+  return r == OpenResult::Ok ? CheckAndLoad(reason) : r;
 }
 
-SettingsStore::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
+sqlite_file::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
   auto fail = [&](int rc) {
     *reason = sqlite3_errmsg(db_);
     return IsCorruptCode(rc) ? OpenResult::Corrupt : OpenResult::Failed;
@@ -139,22 +60,11 @@ SettingsStore::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
 
   // Nothing is written until the file has passed every check, so a damaged store is moved
   // aside exactly as it was found.
-  std::vector<std::string> rows;
-  int rc = QueryTexts(db_, "PRAGMA quick_check", &rows);
-  if (rc != SQLITE_OK) return fail(rc);
-  if (rows.empty() || rows[0] != "ok") {
-    *reason = "quick_check: " + (rows.empty() ? std::string("no answer") : rows[0]);
-    return OpenResult::Corrupt;
-  }
+  if (OpenResult r = QuickCheck(db_, reason); r != OpenResult::Ok) return r;
 
-  rows.clear();
-  rc = QueryTexts(db_, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE", &rows);
-  if (rc != SQLITE_OK) return fail(rc);
-  const bool hasTable = !rows.empty();
-  if (hasTable && (rows.size() != 1 || rows[0] != "table")) {
-    *reason = "'prefs' is a " + rows[0] + ", not a table";
-    return OpenResult::Corrupt;
-  }
+  bool hasTable = false;
+  if (OpenResult r = FindTable(db_, "prefs", &hasTable, reason); r != OpenResult::Ok) return r;
+  int rc = SQLITE_OK;
 
   // The columns must be exactly ours: a table of another shape is not our data.
   if (hasTable) {
@@ -225,18 +135,7 @@ SettingsStore::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
   }
 
   // The file is ours: from here on it may change.
-  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
-  rows.clear();
-  rc = QueryTexts(db_, "PRAGMA journal_mode=WAL", &rows);
-  if (rc != SQLITE_OK) return fail(rc);
-  if (rows.empty() || sqlite3_stricmp(rows[0].c_str(), "wal") != 0) {
-    // Still durable with a rollback journal; WAL only makes commits cheaper.
-    Log::Info("Settings: WAL journal not available for " + path_ + ", using " +
-              (rows.empty() ? std::string("the default") : rows[0]));
-  }
-  // FULL syncs the WAL on every commit: an acknowledged write survives power loss too.
-  rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc);
+  if (OpenResult r = MakeDurable(db_, path_, "Settings", reason); r != OpenResult::Ok) return r;
   if (!hasTable) {
     rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
@@ -257,33 +156,6 @@ SettingsStore::OpenResult SettingsStore::CheckAndLoad(std::string* reason) {
     if (rc != SQLITE_OK) return fail(rc);
   }
   return OpenResult::Ok;
-}
-
-bool SettingsStore::MoveAside(std::string* movedTo, std::string* reason) {
-  const std::string base = path_ + ".corrupt-" + UtcStamp();
-  std::string target = base;
-  // Never overwrite an earlier moved-aside store: it may be the only copy of someone's data.
-  for (int n = 2; AnyExists(target); ++n) target = base + "-" + std::to_string(n);
-
-  std::error_code ec;
-  fs::rename(path_, target, ec);
-  if (ec) {
-    *reason = ec.message();
-    return false;
-  }
-  // The siblings go along under the names SQLite expects, so the moved store opens as a whole;
-  // a journal left behind would otherwise be replayed into the fresh store.
-  for (const char* suffix : kSiblings) {
-    std::string sibling = path_ + suffix;
-    if (!fs::exists(fs::symlink_status(sibling, ec))) continue;
-    fs::rename(sibling, target + suffix, ec);
-    if (ec) {
-      *reason = "moving " + sibling + ": " + ec.message();
-      return false;
-    }
-  }
-  *movedTo = target;
-  return true;
 }
 
 void SettingsStore::CloseDb() {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/store/SqliteFile.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -81,11 +83,10 @@ class SettingsStore {
 
  private:
   using Value = std::variant<int, float, std::string>;
-  enum class OpenResult { Ok, Corrupt, Failed };
+  using OpenResult = sqlite_file::OpenResult;
 
   OpenResult OpenFile(std::string* reason);
   OpenResult CheckAndLoad(std::string* reason);
-  bool MoveAside(std::string* movedTo, std::string* reason);
   void CloseDb();
   void Begin();
   void Commit();

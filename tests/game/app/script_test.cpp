@@ -76,6 +76,9 @@ TEST(ScriptParse, RejectsBadLinesNamingThem) {
       {"resize 800 x", "script:1: resize: W and H must be whole numbers of pixels from 16 to 8192"},
       {"resize 8 600", "script:1: resize: W and H must be whole numbers of pixels from 16 to 8192"},
       {"resize 800.5 600", "script:1: resize: W and H must be whole numbers"},
+      {"network check", "script:1: network: expected 'network check visible' or 'network check silent'"},
+      {"network check loud", "script:1: network: expected 'network check visible'"},
+      {"network ping visible", "script:1: network: expected 'network check visible'"},
   };
   for (const auto& c : cases) {
     std::vector<ScriptCommand> cmds;
