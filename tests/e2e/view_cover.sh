@@ -119,6 +119,11 @@ resize 1334 750
 screenshot $WORK/r1.png
 press SoundButton
 press LeaderboardsButton
+until popup InformationPopup 2
+wait 0.5
+screenshot $WORK/r1p.png
+press OkButton
+wait 0.5
 press PlayButton
 wait 1
 tap
@@ -132,6 +137,7 @@ run resize --headless --size 450x800 --seed 3 --clear-color "$MAGENTA" --data-di
   --script "$WORK/resize.script"
 if expect_exit resize 0; then
   expect_covered "resized to 1334x750" "$WORK/r1.png" 1334 750
+  expect_covered "resized to 1334x750, the leaderboards' offline popup" "$WORK/r1p.png" 1334 750
   expect_covered "resized to 1080x2340" "$WORK/r2.png" 1080 2340
 fi
 
