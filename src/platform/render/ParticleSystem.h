@@ -55,7 +55,6 @@ class ParticleSystem : public WorldRenderer {
   int maxParticles = 200;
 
   ParticleSystem() = default;
-  ParticleSystem(const ParticleSystem& o);  // a copy starts with no live particles
 
   // Starts the emission cycle (continuing if already playing).
   void Play();

@@ -89,6 +89,14 @@ void RemapReflectedRefs(Component& c, const RemapMap& map) {
     if (f.remap) f.remap(&c, map);
 }
 
+std::unique_ptr<Component> CloneReflected(const Component& original) {
+  const ComponentType* t = original.type();
+  if (!t || !t->create || !t->reflected) return nullptr;
+  std::unique_ptr<Component> c = t->create();
+  for (const FieldCopy& f : t->reflected->copies) f.run(c.get(), &original, f);
+  return c;
+}
+
 bool ReadRecord(void* obj, const Reflected& r, const Json& j, LoadContext& ctx) {
   if (!j.is_object()) {
     ctx.Error("expected an object");

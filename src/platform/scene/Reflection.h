@@ -9,6 +9,7 @@
 //
 // Base classes share their fields with a template helper that takes FieldList<Derived>&.
 // Records (plain structs inside lists) expose `template <class L> static void Reflect(L& f)`.
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -126,8 +127,17 @@ struct MethodInfo {
 long long MethodArgToInteger(const MethodArg& a, long long lo, long long hi);
 double MethodArgToNumber(const MethodArg& a, double maxMagnitude);
 
+// Writes one reflected field of an original into a copy (both of the registered type). The
+// copies of a type's fields sit apart from the field table, packed, as a prefab copy walks
+// them for every component.
+struct FieldCopy {
+  void (*run)(void* copy, const void* original, const FieldCopy& self);
+  alignas(void*) unsigned char member[2 * sizeof(void*)];  // the member pointer
+};
+
 struct Reflected {
   std::vector<FieldInfo> fields;
+  std::vector<FieldCopy> copies;  // one a field, in the order of `fields`
   std::vector<MethodInfo> methods;
   const FieldInfo* FindField(std::string_view n) const {
     for (auto& f : fields)
@@ -155,6 +165,9 @@ class FieldList {
     };
     if constexpr (FieldCodec<V>::kHasRefs)
       f.remap = [member](void* o, const RemapMap& m) { FieldCodec<V>::Remap(static_cast<Owner*>(o)->*member, m); };
+    r_.copies.push_back({&CopyMember<V, Base>, {}});
+    static_assert(sizeof(member) <= sizeof(FieldCopy::member));
+    std::memcpy(r_.copies.back().member, &member, sizeof(member));
     r_.fields.push_back(std::move(f));
     return *this;
   }
@@ -201,6 +214,12 @@ class FieldList {
 
  private:
   static Owner& Cast(Component& c) { return static_cast<Owner&>(c); }
+  template <class V, class Base>
+  static void CopyMember(void* to, const void* from, const FieldCopy& self) {
+    V Base::*member;
+    std::memcpy(&member, self.member, sizeof(member));
+    static_cast<Owner*>(to)->*member = static_cast<const Owner*>(from)->*member;
+  }
   Reflected& r_;
 };
 
@@ -208,6 +227,10 @@ class FieldList {
 const ComponentType* FindComponentType(std::string_view name);
 void RegisterComponentType(ComponentType* t);
 void RemapReflectedRefs(Component& c, const RemapMap& map);
+// A prefab copy of a registered component: a default-constructed one of the same type with
+// every reflected field written from the original (references still pointing where the
+// original's do; Instantiate remaps them and then calls OnCloned).
+std::unique_ptr<Component> CloneReflected(const Component& original);
 bool ReadComponentFields(Component& c, const Json& obj, LoadContext& ctx);  // every member but "type"
 
 template <class T>
@@ -216,6 +239,7 @@ bool RegisterComponent(std::string name, void (*reflect)(FieldList<T>&) = nullpt
   t.name = std::move(name);
   static Reflected r;
   t.reflected = &r;
+  t.clone = &CloneReflected;
   if (reflect) {
     FieldList<T> fl(r);
     reflect(fl);
