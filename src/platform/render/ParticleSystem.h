@@ -18,6 +18,7 @@ struct MinMax {
   constexpr MinMax() = default;
   constexpr MinMax(float v) : min(v), max(v) {}
   constexpr MinMax(float lo, float hi) : min(lo), max(hi) {}
+  constexpr bool operator==(const MinMax&) const = default;
 };
 
 template <>
