@@ -40,7 +40,7 @@ Shape ShapeOf(const FieldInfo& f) { return {f.kind, f.element, f.record, f.enumI
 Shape ElementOf(const Shape& s) { return {s.element, FieldKind::Other, s.record, s.enumInfo}; }
 
 // Values for fields whose kind says nothing of their JSON form: curves, ranges and assets
-// (sprites, textures, sounds, clips, controllers, prefabs).
+// (sprites, textures, sounds, clips, controllers).
 std::vector<Json> OtherCandidates() {
   return {Json::parse(R"([[0, 0], [1, 2]])"),
           Json::parse(R"([2, 3])"),
