@@ -30,25 +30,6 @@ namespace zorbly {
 
 GameManager* GameManager::instance = nullptr;
 
-// A copy (a prefab instance) shares nothing of the original's runtime state.
-GameManager::GameManager(const GameManager& o)
-    : Component(o),
-      defaultSettings(o.defaultSettings),
-      cohortList(o.cohortList),
-      cohortsConfig(o.cohortsConfig),
-      social(o.social),
-      adsManager(o.adsManager),
-      network(o.network),
-      levelLoader(o.levelLoader),
-      environment(o.environment),
-      audioManager(o.audioManager),
-      FirstGiftCoins(o.FirstGiftCoins),
-      GiftCoins(o.GiftCoins),
-      CoinsToBuyCharacter(o.CoinsToBuyCharacter),
-      deathTime(o.deathTime),
-      storeBtnAnimStartSession(o.storeBtnAnimStartSession),
-      storeBtnAnimEndSession(o.storeBtnAnimEndSession) {}
-
 void GameManager::LoadCohortConfig() {
   if (!cohortList.empty() || cohortsConfig.empty()) return;
   auto text = Resources::LoadText(cohortsConfig);

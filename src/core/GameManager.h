@@ -26,7 +26,6 @@ class LayerPrefab;
 class GameManager : public Component {
  public:
   GameManager() = default;
-  GameManager(const GameManager& o);
 
   static GameManager* Instance() { return instance; }
 
@@ -37,7 +36,8 @@ class GameManager : public Component {
   // asset (assets/config/NAME.json).
   std::string cohortsConfig = "config/cohorts";
   // Services and world parts built elsewhere; empty until their components exist, and calls
-  // through an empty one are skipped.
+  // through an empty one are skipped. The first three services have no component type yet,
+  // so scene data cannot name them and a copy starts without them.
   Ref<SocialManager> social;
   Ref<AdsManager> adsManager;
   Ref<NetworkAvailable> network;

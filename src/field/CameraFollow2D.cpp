@@ -41,23 +41,6 @@ float FadeFactor(float t, float length) { return length > 0 ? std::min(t / lengt
 
 void CameraBlur::Apply() const { ScreenEffects::SetBlur(enabled ? blurSize : 0.f, overlayOrder); }
 
-CameraFollow2D::CameraFollow2D(const CameraFollow2D& o)
-    : Component(o),
-      upperBorder(o.upperBorder),
-      lowwerBorder(o.lowwerBorder),
-      animCurve(o.animCurve),
-      target(o.target),
-      percentageIncrease(o.percentageIncrease),
-      currentPercentage(o.currentPercentage),
-      nextYPosition(o.nextYPosition),
-      currentTime(o.currentTime),
-      blurStartTime(o.blurStartTime),
-      blurCloseTime(o.blurCloseTime),
-      blurMaxValue(o.blurMaxValue),
-      blurOverlayOrder(o.blurOverlayOrder),
-      targetWidth(o.targetWidth),
-      pixelsToUnits(o.pixelsToUnits) {}
-
 float CameraFollow2D::OrthographicSizeFor(int w, int h, float targetWidth, float pixelsToUnits) {
   if (w <= 0 || h <= 0) {
     w = kReferenceWidth;

@@ -23,8 +23,6 @@ struct CameraBlur {
 class CameraFollow2D : public Component {
  public:
   CameraFollow2D() = default;
-  // A copy follows nothing and runs no fade.
-  CameraFollow2D(const CameraFollow2D& o);
 
   Ref<Transform> upperBorder;
   Ref<Transform> lowwerBorder;

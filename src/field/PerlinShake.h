@@ -8,9 +8,6 @@ namespace zorbly {
 class PerlinShake : public Component {
  public:
   PerlinShake() = default;
-  // A copy shakes nothing yet.
-  PerlinShake(const PerlinShake& o)
-      : Component(o), duration(o.duration), speed(o.speed), magnitude(o.magnitude), test(o.test) {}
 
   float duration = 0.5f;   // seconds
   float speed = 1;         // how fast the noise is walked

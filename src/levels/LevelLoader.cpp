@@ -14,21 +14,6 @@
 
 namespace zorbly {
 
-LevelLoader::LevelLoader(const LevelLoader& o)
-    : Component(o),
-      Layers(o.Layers),
-      distanceFromCharacterBottom(o.distanceFromCharacterBottom),
-      distanceFromCharacterTop(o.distanceFromCharacterTop),
-      directionSetter(o.directionSetter),
-      StaringLayersNr(o.StaringLayersNr),
-      layerCount(o.layerCount),
-      deleteBehindPlayer(o.deleteBehindPlayer),
-      target(o.target),
-      currentSkin(o.currentSkin),
-      parent(o.parent),
-      fallbackLevel(o.fallbackLevel),
-      bottomPosition(0) {}
-
 void LevelLoader::Awake() {
   if (!parent) parent = transform();
   if (!subscribed_) {

@@ -17,8 +17,6 @@ struct PlayerSkin;
 class LevelLoader : public Component {
  public:
   LevelLoader() = default;
-  // A copy owns none of the original's live layers.
-  LevelLoader(const LevelLoader& o);
 
   // ---- configured ----
   std::vector<Ref<LayerPrefab>> Layers;  // index = layer number - 1

@@ -17,8 +17,6 @@ class AbstractMenuPage : public Component {
   using OnHideAnimationEnd = std::function<void()>;
 
   AbstractMenuPage() = default;
-  AbstractMenuPage(const AbstractMenuPage& o)
-      : Component(o), panelAnimation(o.panelAnimation), container(o.container), animationsName(o.animationsName) {}
 
   Ref<Animation> panelAnimation;  // may be absent
   Ref<GameObject> container;      // the page's content; active while the page is shown

@@ -59,39 +59,6 @@ void HideNoticeWhenDue(const Ref<Animation>& notice, bool& active, double until,
 }
 }  // namespace
 
-InGamePage::InGamePage(const InGamePage& o)
-    : AbstractMenuPage(o),
-      currentTimeScore(o.currentTimeScore),
-      best(o.best),
-      tutorial(o.tutorial),
-      tutBtn(o.tutBtn),
-      pausePage(o.pausePage),
-      uiCoins(o.uiCoins),
-      starAnimator(o.starAnimator),
-      flappyPerfect(o.flappyPerfect),
-      perfectShotDuration(o.perfectShotDuration),
-      audioSource(o.audioSource),
-      bestScoreSounds(o.bestScoreSounds),
-      noMoreTaps(o.noMoreTaps),
-      noMoreTime(o.noMoreTime),
-      noMoreTapsAnimDuration(o.noMoreTapsAnimDuration),
-      noMoreTimeAnimDuration(o.noMoreTimeAnimDuration),
-      wallToWallArrow(o.wallToWallArrow),
-      reversePass(o.reversePass),
-      reversePassAnimDuration(o.reversePassAnimDuration),
-      timeProgress(o.timeProgress),
-      timePrgressBg(o.timePrgressBg),
-      newBestScoreColor(o.newBestScoreColor),
-      newBestScoreShadowColor(o.newBestScoreShadowColor),
-      colorForTimeUnder(o.colorForTimeUnder),
-      underWhatPercent(o.underWhatPercent),
-      cohortCurrentScore(o.cohortCurrentScore),
-      cohortPerfect(o.cohortPerfect),
-      cohortScoreAnim(o.cohortScoreAnim),
-      normalCurretScore(o.normalCurretScore),
-      normalPerfect(o.normalPerfect),
-      normalScoreAnim(o.normalScoreAnim) {}
-
 void InGamePage::Awake() {
   AbstractMenuPage::Awake();
   EventManager::Instance().onChangeSkin.Add(this, &InGamePage::OnChangeSkin);

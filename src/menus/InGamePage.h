@@ -21,7 +21,6 @@ struct PlayerSkin;
 class InGamePage : public AbstractMenuPage {
  public:
   InGamePage() = default;
-  InGamePage(const InGamePage& o);
 
   // ---- configured ----
   Ref<Text> currentTimeScore;

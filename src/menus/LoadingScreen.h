@@ -10,11 +10,6 @@ class Text;
 class LoadingScreen : public AbstractMenuPage {
  public:
   LoadingScreen() = default;
-  LoadingScreen(const LoadingScreen& o)
-      : AbstractMenuPage(o),
-        uiCounter(o.uiCounter),
-        timeToWaitFirstTimeForAbove(o.timeToWaitFirstTimeForAbove),
-        timeToWaitForAbove(o.timeToWaitForAbove) {}
 
   Ref<Text> uiCounter;
   int timeToWaitFirstTimeForAbove = 8;  // the very first launch

@@ -12,22 +12,6 @@ class Text;
 class MainPage : public AbstractMenuPage {
  public:
   MainPage() = default;
-  MainPage(const MainPage& o)
-      : AbstractMenuPage(o),
-        levelSelectorAnim(o.levelSelectorAnim),
-        levelSelectorModeAnim(o.levelSelectorModeAnim),
-        storeBtnAnim(o.storeBtnAnim),
-        shareButton(o.shareButton),
-        shareButtonStartShow(o.shareButtonStartShow),
-        bestScoreUI(o.bestScoreUI),
-        GamesToDisplay(o.GamesToDisplay),
-        MaxBestScoreToDisplay(o.MaxBestScoreToDisplay),
-        activateDebug(o.activateDebug),
-        debugButton(o.debugButton),
-        debugPanel(o.debugPanel),
-        r(o.r),
-        g(o.g),
-        b(o.b) {}
 
   Ref<Animation> levelSelectorAnim;
   Ref<Animation> levelSelectorModeAnim;

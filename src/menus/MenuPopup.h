@@ -17,7 +17,6 @@ class MenuPopup : public Component {
   using OnCancel = std::function<void()>;
 
   MenuPopup() = default;
-  MenuPopup(const MenuPopup& o) : Component(o), anim(o.anim), background(o.background) {}
 
   Ref<Animation> anim;         // may be absent
   Ref<GameObject> background;  // the popup's root; active while it is open

@@ -9,8 +9,6 @@ class Text;
 class ScoreAnimation : public Component {
  public:
   ScoreAnimation() = default;
-  ScoreAnimation(const ScoreAnimation& o)
-      : Component(o), minDelay(o.minDelay), timeDelay(o.timeDelay), scoreText(o.scoreText) {}
 
   float minDelay = 0.03f;
   float timeDelay = 0.05f;

@@ -11,16 +11,6 @@ struct PlayerSkin;
 class TutorialPage : public AbstractMenuPage {
  public:
   TutorialPage() = default;
-  TutorialPage(const TutorialPage& o)
-      : AbstractMenuPage(o),
-        currentScore(o.currentScore),
-        uiCoins(o.uiCoins),
-        firstPage(o.firstPage),
-        losePage(o.losePage),
-        winPage(o.winPage),
-        starAnimator(o.starAnimator),
-        gameOver(o.gameOver),
-        tutorialLevel(o.tutorialLevel) {}
 
   int TutorialState = 0;  // 0 first page, 1 lose page, 2 finish page
   Ref<Text> currentScore;

@@ -18,25 +18,6 @@ namespace zorbly {
 
 UIManager* UIManager::instance = nullptr;
 
-UIManager::UIManager(const UIManager& o)
-    : Component(o),
-      menuPages(o.menuPages),
-      secondsToDisplayDoubleTapHint(o.secondsToDisplayDoubleTapHint),
-      informationPopup(o.informationPopup),
-      confPopup(o.confPopup),
-      unlockLevelPopup(o.unlockLevelPopup),
-      soundPopup(o.soundPopup),
-      continuePopup(o.continuePopup),
-      reviewPopup(o.reviewPopup),
-      invitePopup(o.invitePopup),
-      notificationPopup(o.notificationPopup),
-      fetchPopup(o.fetchPopup),
-      nextStarPopup(o.nextStarPopup),
-      privacyPopup(o.privacyPopup),
-      doubleTapHint(o.doubleTapHint),
-      flashColor(o.flashColor),
-      flashSeconds(o.flashSeconds) {}
-
 void UIManager::Awake() {
   if (instance && instance != this) {
     Destroy(gameObject);

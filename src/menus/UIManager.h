@@ -18,7 +18,6 @@ namespace zorbly {
 class UIManager : public Component {
  public:
   UIManager() = default;
-  UIManager(const UIManager& o);
 
   static UIManager* Instance() { return instance; }
 

@@ -69,13 +69,12 @@ class AudioManager : public Component {
 
   void Awake() override;
   void OnDestroy() override;
-  void OnCloned(const Component&) override { dumpProvider_ = 0; }  // a copy adds its own
 
  private:
   // Effect sources in a fixed order, the named ones first; absent ones left out.
   std::vector<AudioSource*> EffectSources() const;
   void Subscribe();
-  int dumpProvider_ = 0;
+  int dumpProvider_ = 0;  // not reflected: a copy starts without one and adds its own
 };
 
 }  // namespace zorbly

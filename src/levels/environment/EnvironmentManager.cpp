@@ -120,36 +120,6 @@ std::shared_ptr<Sprite> Pick(const std::vector<std::shared_ptr<Sprite>>& sprites
 void SetPlayerDeadQuery(PlayerDeadQuery query) { gPlayerDead = query ? query : &RunSaysDead; }
 bool EnvironmentPlayerDead() { return gPlayerDead(); }
 
-EnvironmentManager::EnvironmentManager(const EnvironmentManager& o)
-    : Component(o),
-      leftWalls(o.leftWalls),
-      rightWalls(o.rightWalls),
-      LeftForeGroundWalls(o.LeftForeGroundWalls),
-      RightForeGroundWalls(o.RightForeGroundWalls),
-      BackgroundTiles(o.BackgroundTiles),
-      wallsContainer(o.wallsContainer),
-      foregroundContainer(o.foregroundContainer),
-      backgroundTilesContainer(o.backgroundTilesContainer),
-      gradientContainer(o.gradientContainer),
-      BackgroundImage(o.BackgroundImage),
-      Vigniete(o.Vigniete),
-      moovingBg(o.moovingBg),
-      gradientSpriters(o.gradientSpriters),
-      mainCam(o.mainCam),
-      WallTopStartPosition(o.WallTopStartPosition),
-      ForegroundTopStartPosition(o.ForegroundTopStartPosition),
-      wallsDist(o.wallsDist),
-      backgroundDist(o.backgroundDist),
-      ForegroundDist(o.ForegroundDist),
-      DistanceBound(o.DistanceBound),
-      LeftRandomNumbers(o.LeftRandomNumbers),
-      RightRandomNumbers(o.RightRandomNumbers),
-      BackgroundRandomNumbers(o.BackgroundRandomNumbers),
-      designViewSize(o.designViewSize),
-      leftXPosition(o.leftXPosition),
-      zPosition(o.zPosition),
-      currentSkin(o.currentSkin) {}
-
 int EnvironmentManager::TablePosition(int index, int n) {
   if (n <= 0) return -1;
   return std::abs(index % n);

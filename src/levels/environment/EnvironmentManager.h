@@ -29,7 +29,6 @@ bool EnvironmentPlayerDead();
 class EnvironmentManager : public Component {
  public:
   EnvironmentManager() = default;
-  EnvironmentManager(const EnvironmentManager& o);
 
   // ---- configured ----
   std::vector<Ref<InGameEnvironmentBase>> leftWalls, rightWalls;

@@ -10,14 +10,6 @@
 
 namespace zorbly {
 
-ExplodingLayers::ExplodingLayers(const ExplodingLayers& o)
-    : Component(o),
-      explosion(o.explosion),
-      explForce(o.explForce),
-      originalObj(o.originalObj),
-      fragmentLifeTime(o.fragmentLifeTime),
-      startScale(o.startScale) {}
-
 void ExplodingLayers::OnTriggerEnter2D(Collider2D* other) {
   if (!other || !other->gameObject || !other->gameObject->CompareTag("ball")) return;
   if (isLerping) return;

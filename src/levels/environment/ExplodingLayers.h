@@ -13,8 +13,6 @@ class ExplosionForce;
 class ExplodingLayers : public Component {
  public:
   ExplodingLayers() = default;
-  // Fragments and the fade belong to the original.
-  ExplodingLayers(const ExplodingLayers& o);
 
   Ref<SpriteShatter> explosion;
   Ref<ExplosionForce> explForce;

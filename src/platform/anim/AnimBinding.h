@@ -51,7 +51,6 @@ void FireAnimationEvents(const AnimationClip& clip, WrapMode mode, double from, 
 class AnimatedComponent : public Component {
  public:
   AnimatedComponent() = default;
-  AnimatedComponent(const AnimatedComponent& o) : Component(o) {}
   ~AnimatedComponent() override;
   virtual void AnimationStep() = 0;
   bool inAnimationPhase() const { return joined_; }

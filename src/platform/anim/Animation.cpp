@@ -45,14 +45,6 @@ void AnimationState::SetNormalizedTime(float t) { SetTime(t * length()); }
 
 // ---- component -------------------------------------------------------------------------
 
-Animation::Animation(const Animation& o)
-    : AnimatedComponent(o),
-      clips(o.clips),
-      clip(o.clip),
-      playAutomatically(o.playAutomatically),
-      wrapMode(o.wrapMode),
-      useUnscaledTime(o.useUnscaledTime) {}
-
 void Animation::SyncStates() {
   if (syncedClips_ == clips.size() && syncedDefault_ == clip.get()) return;
   auto ensure = [this](const AnimationClipPtr& c, const std::string& name) {

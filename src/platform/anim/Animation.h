@@ -55,8 +55,6 @@ class AnimationState {
 class Animation : public AnimatedComponent {
  public:
   Animation() = default;
-  // Copies the configuration; play state and bindings belong to the original's objects.
-  Animation(const Animation& o);
 
   std::vector<AnimationClipPtr> clips;
   AnimationClipPtr clip;  // the default clip, played by Play() and playAutomatically

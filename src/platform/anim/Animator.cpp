@@ -145,12 +145,6 @@ bool FieldCodec<AnimatorControllerPtr>::Read(const Json& j, AnimatorControllerPt
 
 // ---- component -------------------------------------------------------------------------
 
-Animator::Animator(const Animator& o)
-    : AnimatedComponent(o),
-      runtimeAnimatorController(o.runtimeAnimatorController),
-      speed(o.speed),
-      useUnscaledTime(o.useUnscaledTime) {}
-
 void Animator::ApplyCurrent() const {
   if (!state_ || !state_->clip || !gameObject) return;
   if (!binding_.BoundTo(state_->clip.get(), gameObject)) binding_.Bind(state_->clip, gameObject);

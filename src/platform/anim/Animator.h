@@ -55,7 +55,6 @@ struct FieldCodec<AnimatorControllerPtr> {
 class Animator : public AnimatedComponent {
  public:
   Animator() = default;
-  Animator(const Animator& o);
 
   // Assigning a new controller takes effect at the next look-up or frame, as SetController.
   AnimatorControllerPtr runtimeAnimatorController;

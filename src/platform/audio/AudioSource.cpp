@@ -21,15 +21,6 @@ const bool registered = RegisterComponent<AudioSource>("AudioSource", [](FieldLi
 });
 }  // namespace
 
-AudioSource::AudioSource(const AudioSource& o)
-    : Component(o),
-      clip(o.clip),
-      volume(o.volume),
-      pitch(o.pitch),
-      mute(o.mute),
-      loop(o.loop),
-      playOnAwake(o.playOnAwake) {}
-
 AudioSource::~AudioSource() {
   AudioSystem::StopVoice(voice_);
   for (int id : oneShots_) AudioSystem::StopVoice(id);

@@ -15,8 +15,6 @@ namespace zorbly {
 class AudioSource : public Component {
  public:
   AudioSource() = default;
-  // Copies the configuration, not what the original is playing.
-  AudioSource(const AudioSource& o);
   ~AudioSource() override;
 
   AudioClipPtr clip;

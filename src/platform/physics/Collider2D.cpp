@@ -153,15 +153,6 @@ std::vector<std::vector<Vector2>> DecomposePolygon(const std::vector<Vector2>& o
 
 Collider2D::Collider2D() : serial_(gNextSerial++) {}
 
-Collider2D::Collider2D(const Collider2D& o)
-    : Component(o),
-      isTrigger_(o.isTrigger_),
-      offset_(o.offset_),
-      friction_(o.friction_),
-      bounciness_(o.bounciness_),
-      serial_(gNextSerial++),
-      kind_(o.kind_) {}
-
 Collider2D::~Collider2D() {
   if (world_) world_->Detach(this, false);
 }

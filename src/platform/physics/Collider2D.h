@@ -28,8 +28,6 @@ struct ShapePiece {
 class Collider2D : public Component {
  public:
   Collider2D();
-  // A copy (prefab instance) gets its own shapes when it is enabled.
-  Collider2D(const Collider2D& o);
   ~Collider2D() override;
 
   // Settings. They are written through the setters, so the world hears of a change at once

@@ -27,20 +27,6 @@ const bool kRegistered = RegisterComponent<Rigidbody2D>("Rigidbody2D", [](FieldL
 });
 }  // namespace
 
-Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
-    : Component(o),
-      bodyType(o.bodyType),
-      gravityScale(o.gravityScale),
-      mass(o.mass),
-      linearDrag(o.linearDrag),
-      angularDrag(o.angularDrag),
-      freezePositionX(o.freezePositionX),
-      freezePositionY(o.freezePositionY),
-      freezeRotation(o.freezeRotation),
-      simulated(o.simulated),
-      initialVelocity(o.initialVelocity),
-      initialAngularVelocity(o.initialAngularVelocity) {}
-
 Rigidbody2D::~Rigidbody2D() {
   if (world_) world_->RemoveBody(this);
 }

@@ -29,8 +29,6 @@ enum RigidbodyConstraints2D : unsigned {
 class Rigidbody2D : public Component {
  public:
   Rigidbody2D() = default;
-  // A copy (prefab instance) gets a body of its own when it is enabled.
-  Rigidbody2D(const Rigidbody2D& o);
   ~Rigidbody2D() override;
 
   // Settings; changes made to these fields take effect before the next step (or at once

@@ -79,31 +79,6 @@ bool FieldCodec<MinMax>::Read(const Json& j, MinMax& v, LoadContext& ctx) {
   return true;
 }
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : WorldRenderer(o),
-      sprite(o.sprite),
-      texture(o.texture),
-      duration(o.duration),
-      loop(o.loop),
-      playOnAwake(o.playOnAwake),
-      startLifetime(o.startLifetime),
-      startSpeed(o.startSpeed),
-      startSize(o.startSize),
-      startRotation(o.startRotation),
-      startColor(o.startColor),
-      colorOverLifetimeStart(o.colorOverLifetimeStart),
-      colorOverLifetimeEnd(o.colorOverLifetimeEnd),
-      sizeOverLifetimeStart(o.sizeOverLifetimeStart),
-      sizeOverLifetimeEnd(o.sizeOverLifetimeEnd),
-      gravityModifier(o.gravityModifier),
-      rateOverTime(o.rateOverTime),
-      shape(o.shape),
-      shapeAngle(o.shapeAngle),
-      shapeRadius(o.shapeRadius),
-      maxParticles(o.maxParticles) {
-  sortingOrder = o.sortingOrder;
-}
-
 float ParticleSystem::Random01() {
   if (rng_ == 0) rng_ = NextSeed();
   // xorshift32

@@ -18,6 +18,7 @@ struct MinMax {
   constexpr MinMax() = default;
   constexpr MinMax(float v) : min(v), max(v) {}
   constexpr MinMax(float lo, float hi) : min(lo), max(hi) {}
+  constexpr bool operator==(const MinMax&) const = default;
 };
 
 template <>
@@ -55,7 +56,6 @@ class ParticleSystem : public WorldRenderer {
   int maxParticles = 200;
 
   ParticleSystem() = default;
-  ParticleSystem(const ParticleSystem& o);  // a copy starts with no live particles
 
   // Starts the emission cycle (continuing if already playing).
   void Play();

@@ -13,6 +13,7 @@ struct Keyframe {
   float value = 0;
   float inTangent = 0;
   float outTangent = 0;
+  bool operator==(const Keyframe&) const = default;
 };
 
 class AnimationCurve {
@@ -27,6 +28,7 @@ class AnimationCurve {
   void SmoothTangents();
   float Evaluate(float t) const;
   int length() const { return static_cast<int>(keys.size()); }
+  bool operator==(const AnimationCurve&) const = default;
 };
 
 template <>

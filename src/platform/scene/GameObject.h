@@ -42,7 +42,9 @@ enum CallMask : unsigned {
 class Component : public Object {
  public:
   Component() = default;
-  Component(const Component& o) : Object(o), enabled_(o.enabled_), type_(o.type_) {}
+  // Components are never copied as C++ objects: a prefab copy is made from the registered
+  // type's reflected fields (Scene::Instantiate, CloneReflected in Reflection.h).
+  Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   ~Component() override = default;
 
@@ -83,7 +85,8 @@ class Component : public Object {
   // The program is about to end (window closed, a quit signal, the end of a headless run),
   // while every component and the settings store still exist.
   virtual void OnApplicationQuit() {}
-  // Called on a clone after its reflected references were remapped (prefab instances).
+  // Called on a copy (a prefab instance) once every copy of that Instantiate has its
+  // reflected fields and its references remapped: for what a copy needs beyond its fields.
   virtual void OnCloned(const Component& /*original*/) {}
   // Called after scene data wrote this component's fields.
   virtual void OnFieldsLoaded() {}
@@ -122,8 +125,6 @@ class Component : public Object {
 class Transform : public Component {
  public:
   Transform() = default;
-  Transform(const Transform& o)
-      : Component(o), localPosition_(o.localPosition_), localRotation_(o.localRotation_), localScale_(o.localScale_) {}
   ~Transform() override;
 
   // The pose relative to the parent. It is written only through the setters, so whatever
@@ -313,6 +314,7 @@ class GameObject : public Object {
 struct ComponentType {
   std::string name;
   unsigned callMask = 0;
+  // A copy with the original's reflected fields; set when the type is registered.
   std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
   std::unique_ptr<Component> (*create)() = nullptr;
   // Reflected fields and methods are attached by the registry (Reflection.h).
@@ -341,10 +343,6 @@ struct ComponentTypeOf {
     if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay2D), OnTrigger>) m |= kCallTriggerStay;
     if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit2D), OnTrigger>) m |= kCallTriggerExit;
     t.callMask = m;
-    if constexpr (std::is_copy_constructible_v<T>)
-      t.clone = [](const Component& c) -> std::unique_ptr<Component> {
-        return std::make_unique<T>(static_cast<const T&>(c));
-      };
     if constexpr (std::is_default_constructible_v<T>)
       t.create = []() -> std::unique_ptr<Component> {
         auto p = std::make_unique<T>();

@@ -72,6 +72,12 @@ std::map<std::string, ComponentType*, std::less<>>& Registry() {
 
 void RegisterComponentType(ComponentType* t) { Registry()[t->name] = t; }
 
+std::vector<const ComponentType*> RegisteredComponentTypes() {
+  std::vector<const ComponentType*> out;
+  for (auto& [name, t] : Registry()) out.push_back(t);
+  return out;
+}
+
 const ComponentType* FindComponentType(std::string_view name) {
   auto& r = Registry();
   auto it = r.find(name);
@@ -87,6 +93,32 @@ void RemapReflectedRefs(Component& c, const RemapMap& map) {
   if (!c.type() || !c.type()->reflected) return;
   for (auto& f : c.type()->reflected->fields)
     if (f.remap) f.remap(&c, map);
+}
+
+std::unique_ptr<Component> CloneReflected(const Component& original) {
+  const ComponentType* t = original.type();
+  if (!t || !t->create || !t->reflected) return nullptr;
+  std::unique_ptr<Component> c = t->create();
+  for (const FieldCopy& f : t->reflected->copies) f.run(c.get(), &original, f);
+  return c;
+}
+
+bool SameRecord(const void* copy, const void* original, const Reflected& r, const RemapMap& m) {
+  for (auto& f : r.fields)
+    if (!f.same(copy, original, m)) return false;
+  return true;
+}
+
+bool SameAction(const ActionEvent& copy, const ActionEvent& original, const RemapMap& m) {
+  if (copy.bindings.size() != original.bindings.size()) return false;
+  for (size_t i = 0; i < copy.bindings.size(); ++i) {
+    const ActionBinding& a = copy.bindings[i];
+    const ActionBinding& b = original.bindings[i];
+    if (a.method != b.method || !(a.arg == b.arg) || a.info != b.info ||
+        !FieldTraits<Ref<Component>>::Same(a.target, b.target, m))
+      return false;
+  }
+  return true;
 }
 
 bool ReadRecord(void* obj, const Reflected& r, const Json& j, LoadContext& ctx) {

@@ -9,6 +9,7 @@
 //
 // Base classes share their fields with a template helper that takes FieldList<Derived>&.
 // Records (plain structs inside lists) expose `template <class L> static void Reflect(L& f)`.
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -104,11 +105,28 @@ GameObject* LoadPrefab(const std::string& name);
 template <class T, class Enable = void>
 struct FieldCodec;  // static bool Read(const Json&, T&, LoadContext&); static void Remap(T&, const RemapMap&);
 
+// What a field holds, for tools and tests that walk the table (the copy test writes a
+// value of each kind).
+enum class FieldKind { Number, Bool, Text, Enum, Vector2, Vector3, Color, List, Record, Ref, Action, Other };
+
+struct Reflected;
+struct EnumInfo;
+
 struct FieldInfo {
   std::string name;
+  FieldKind kind = FieldKind::Other;
+  FieldKind element = FieldKind::Other;  // a list's elements
+  const Reflected* record = nullptr;     // the fields of a record (or of a list's records)
+  const EnumInfo* enumInfo = nullptr;    // the values of an enumeration (or of a list's)
   std::function<bool(void* owner, const Json& value, LoadContext& ctx)> read;
   std::function<void(void* owner, const RemapMap& map)> remap;  // empty when nothing to remap
+  // True when the copy's value is the original's, references compared through `map`
+  // (original → copy) the way Instantiate remaps them.
+  std::function<bool(const void* copy, const void* original, const RemapMap& map)> same;
 };
+
+template <class T, class Enable = void>
+struct FieldTraits;  // static constexpr FieldKind kKind; static bool Same(const T&, const T&, const RemapMap&)
 
 using MethodArg = std::variant<std::monostate, long long, double, bool, std::string>;
 struct MethodInfo {
@@ -125,8 +143,17 @@ struct MethodInfo {
 long long MethodArgToInteger(const MethodArg& a, long long lo, long long hi);
 double MethodArgToNumber(const MethodArg& a, double maxMagnitude);
 
+// Writes one reflected field of an original into a copy (both of the registered type). The
+// copies of a type's fields sit apart from the field table, packed, as a prefab copy walks
+// them for every component.
+struct FieldCopy {
+  void (*run)(void* copy, const void* original, const FieldCopy& self);
+  alignas(void*) unsigned char member[2 * sizeof(void*)];  // the member pointer
+};
+
 struct Reflected {
   std::vector<FieldInfo> fields;
+  std::vector<FieldCopy> copies;  // one a field, in the order of `fields`
   std::vector<MethodInfo> methods;
   const FieldInfo* FindField(std::string_view n) const {
     for (auto& f : fields)
@@ -139,6 +166,9 @@ struct Reflected {
     return nullptr;
   }
 };
+
+template <class T>
+struct RecordFields;  // the fields of a record type, below
 
 template <class Owner>
 class FieldList {
@@ -154,6 +184,23 @@ class FieldList {
     };
     if constexpr (FieldCodec<V>::kHasRefs)
       f.remap = [member](void* o, const RemapMap& m) { FieldCodec<V>::Remap(static_cast<Owner*>(o)->*member, m); };
+    r_.copies.push_back({&CopyMember<V, Base>, {}});
+    static_assert(sizeof(member) <= sizeof(FieldCopy::member));
+    std::memcpy(r_.copies.back().member, &member, sizeof(member));
+    f.same = [member](const void* copy, const void* original, const RemapMap& m) {
+      return FieldTraits<V>::Same(static_cast<const Owner*>(copy)->*member, static_cast<const Owner*>(original)->*member, m);
+    };
+    f.kind = FieldTraits<V>::kKind;
+    if constexpr (FieldTraits<V>::kKind == FieldKind::List) {
+      using E = typename V::value_type;
+      f.element = FieldTraits<E>::kKind;
+      if constexpr (FieldTraits<E>::kKind == FieldKind::Record) f.record = &RecordFields<E>::Get();
+      if constexpr (FieldTraits<E>::kKind == FieldKind::Enum) f.enumInfo = &EnumInfoOf(E{});
+    } else if constexpr (FieldTraits<V>::kKind == FieldKind::Record) {
+      f.record = &RecordFields<V>::Get();
+    } else if constexpr (FieldTraits<V>::kKind == FieldKind::Enum) {
+      f.enumInfo = &EnumInfoOf(V{});
+    }
     r_.fields.push_back(std::move(f));
     return *this;
   }
@@ -200,13 +247,24 @@ class FieldList {
 
  private:
   static Owner& Cast(Component& c) { return static_cast<Owner&>(c); }
+  template <class V, class Base>
+  static void CopyMember(void* to, const void* from, const FieldCopy& self) {
+    V Base::*member;
+    std::memcpy(&member, self.member, sizeof(member));
+    static_cast<Owner*>(to)->*member = static_cast<const Owner*>(from)->*member;
+  }
   Reflected& r_;
 };
 
 // Component types by name, for scene data.
 const ComponentType* FindComponentType(std::string_view name);
 void RegisterComponentType(ComponentType* t);
+std::vector<const ComponentType*> RegisteredComponentTypes();  // by name
 void RemapReflectedRefs(Component& c, const RemapMap& map);
+// A prefab copy of a registered component: a default-constructed one of the same type with
+// every reflected field written from the original (references still pointing where the
+// original's do; Instantiate remaps them and then calls OnCloned).
+std::unique_ptr<Component> CloneReflected(const Component& original);
 bool ReadComponentFields(Component& c, const Json& obj, LoadContext& ctx);  // every member but "type"
 
 template <class T>
@@ -215,6 +273,7 @@ bool RegisterComponent(std::string name, void (*reflect)(FieldList<T>&) = nullpt
   t.name = std::move(name);
   static Reflected r;
   t.reflected = &r;
+  t.clone = &CloneReflected;
   if (reflect) {
     FieldList<T> fl(r);
     reflect(fl);
@@ -453,6 +512,61 @@ struct FieldCodec<ActionEvent> {
   static constexpr bool kHasRefs = true;
   static bool Read(const Json& j, ActionEvent& v, LoadContext& ctx);
   static void Remap(ActionEvent& v, const RemapMap& m);
+};
+
+// ---- field kinds and comparison ----------------------------------------------------------
+
+// Values compare with ==; the specialisations below cover lists, records, references and
+// event bindings.
+template <class T, class Enable>
+struct FieldTraits {
+  static constexpr FieldKind kKind = std::is_same_v<T, bool>          ? FieldKind::Bool
+                                     : std::is_enum_v<T>              ? FieldKind::Enum
+                                     : std::is_arithmetic_v<T>        ? FieldKind::Number
+                                     : std::is_same_v<T, std::string> ? FieldKind::Text
+                                     : std::is_same_v<T, Vector2>     ? FieldKind::Vector2
+                                     : std::is_same_v<T, Vector3>     ? FieldKind::Vector3
+                                     : std::is_same_v<T, Color>       ? FieldKind::Color
+                                                                      : FieldKind::Other;
+  static bool Same(const T& a, const T& b, const RemapMap&) { return a == b; }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static constexpr FieldKind kKind = FieldKind::List;
+  static bool Same(const std::vector<T>& a, const std::vector<T>& b, const RemapMap& m) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!FieldTraits<T>::Same(a[i], b[i], m)) return false;
+    return true;
+  }
+};
+
+bool SameRecord(const void* copy, const void* original, const Reflected& r, const RemapMap& m);
+
+template <class T>
+struct FieldTraits<T, std::void_t<decltype(&T::template Reflect<FieldList<T>>)>> {
+  static constexpr FieldKind kKind = FieldKind::Record;
+  static bool Same(const T& a, const T& b, const RemapMap& m) { return SameRecord(&a, &b, RecordFields<T>::Get(), m); }
+};
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+  static constexpr FieldKind kKind = FieldKind::Ref;
+  static bool Same(const Ref<T>& copy, const Ref<T>& original, const RemapMap& m) {
+    T* o = original.get();
+    if (!o) return copy.get() == nullptr;
+    auto it = m.find(static_cast<const Object*>(o));
+    return copy.get() == (it != m.end() ? FastCast<T>(it->second) : o);
+  }
+};
+
+bool SameAction(const ActionEvent& copy, const ActionEvent& original, const RemapMap& m);
+
+template <>
+struct FieldTraits<ActionEvent> {
+  static constexpr FieldKind kKind = FieldKind::Action;
+  static bool Same(const ActionEvent& a, const ActionEvent& b, const RemapMap& m) { return SameAction(a, b, m); }
 };
 
 }  // namespace zorbly

@@ -84,11 +84,13 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, RemapMap&
   dst->activeSelf_ = src.activeSelf_;
   // The new object already has a transform; replace it when the source uses a subclass.
   const Transform* st = src.transform;
-  if (st->type_ && st->type_ != &ComponentTypeOf<Transform>::Get() && st->type_->clone) {
-    auto t = st->type_->clone(*st);
+  std::unique_ptr<Component> t;
+  if (st->type_ && st->type_ != &ComponentTypeOf<Transform>::Get() && st->type_->clone) t = st->type_->clone(*st);
+  if (t) {
     auto* tt = static_cast<Transform*>(t.get());
-    tt->parent_ = nullptr;
-    tt->children_.clear();
+    tt->localPosition_ = st->localPosition_;  // the pose is the transform's own, reflected or not
+    tt->localRotation_ = st->localRotation_;
+    tt->localScale_ = st->localScale_;
     tt->gameObject = dst;
     dst->components_[0] = std::move(t);
     dst->transform = tt;
@@ -97,6 +99,7 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, RemapMap&
     dst->transform->SetLocalRotation(st->localRotation());
     dst->transform->SetLocalScale(st->localScale());
   }
+  dst->transform->enabled_ = st->enabled_;
   map.Add(&src, dst);
   map.Add(st, dst->transform);
   // Pairs in the order of a walk over the copy: each object's components, then its children.
@@ -104,14 +107,16 @@ GameObject* Scene::CloneTree(const GameObject& src, Transform* parent, RemapMap&
   dst->transform->children_.reserve(src.transform->children_.size());
   for (size_t i = 1; i < src.components_.size(); ++i) {
     const Component* sc = src.components_[i].get();
-    if (!sc->type_ || !sc->type_->clone) {
-      Log::Error("Instantiate: component " + std::string(sc->type_ ? sc->type_->name : "?") + " on " + src.name +
-                 " cannot be copied; left out of the copy");
+    std::unique_ptr<Component> c = sc->type_ && sc->type_->clone ? sc->type_->clone(*sc) : nullptr;
+    if (!c) {
+      // Only registered types list the fields a copy is made of.
+      Log::Error("Instantiate: a component on " + src.name +
+                 " is of a type never registered for scene data and cannot be copied; left out of the copy");
       continue;
     }
-    auto c = sc->type_->clone(*sc);
     c->gameObject = dst;
     c->type_ = sc->type_;
+    c->enabled_ = sc->enabled_;
     map.Add(sc, c.get());
     pairs.emplace_back(sc, c.get());
     dst->components_.push_back(std::move(c));

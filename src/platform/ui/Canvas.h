@@ -17,12 +17,6 @@ ZORBLY_ENUM(ScreenMatchMode, MatchWidthOrHeight, Expand, Shrink)
 class Canvas : public Component {
  public:
   Canvas() = default;
-  Canvas(const Canvas& o)
-      : Component(o),
-        referenceResolution(o.referenceResolution),
-        screenMatchMode(o.screenMatchMode),
-        matchWidthOrHeight(o.matchWidthOrHeight),
-        sortingOrder(o.sortingOrder) {}
 
   Vector2 referenceResolution{750, 1334};
   ScreenMatchMode screenMatchMode = ScreenMatchMode::Expand;

@@ -13,8 +13,6 @@ namespace zorbly {
 class Graphic : public Component, public ColorTarget {
  public:
   Graphic() = default;
-  // The tint is what a button's state puts on top; a copy starts untinted.
-  Graphic(const Graphic& o) : Component(o), ColorTarget(o), color(o.color), raycastTarget(o.raycastTarget) {}
 
   Color color = Color::white();
   bool raycastTarget = true;  // hit by the pointer (blocks what is under it)
@@ -22,7 +20,8 @@ class Graphic : public Component, public ColorTarget {
   Color GetColor() const override { return color; }
   void SetColor(Color c) override { color = c; }
 
-  // Set by selectables from their state; multiplies `color` when drawn.
+  // Set by selectables from their state; multiplies `color` when drawn. Not reflected: a
+  // copy starts untinted.
   Color tint() const { return tint_; }
   void SetTint(Color c) { tint_ = c; }
 

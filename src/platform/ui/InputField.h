@@ -12,15 +12,6 @@ ZORBLY_ENUM(InputContentType, Standard, IntegerNumber)
 class InputField : public Selectable {
  public:
   InputField() = default;
-  InputField(const InputField& o)
-      : Selectable(o),
-        text(o.text),
-        textComponent(o.textComponent),
-        placeholder(o.placeholder),
-        characterLimit(o.characterLimit),
-        contentType(o.contentType),
-        onValueChanged(o.onValueChanged),
-        onEndEdit(o.onEndEdit) {}
 
   std::string text;
   Ref<Text> textComponent;  // shows the text

@@ -13,15 +13,6 @@ namespace zorbly {
 class RectTransform : public Transform {
  public:
   RectTransform() = default;
-  // Copies keep the layout, not the bookkeeping of what was last synced.
-  RectTransform(const RectTransform& o)
-      : Transform(o),
-        anchorMin(o.anchorMin),
-        anchorMax(o.anchorMax),
-        pivot(o.pivot),
-        anchoredPosition(o.anchoredPosition),
-        sizeDelta(o.sizeDelta),
-        driven_(false) {}
 
   // 0..1 of the parent's rect; equal values pin a point, different values stretch.
   Vector2 anchorMin{0.5f, 0.5f};

@@ -12,18 +12,6 @@ ZORBLY_ENUM(MovementType, Unrestricted, Elastic, Clamped)
 class ScrollRect : public Component, public DragHandler {
  public:
   ScrollRect() = default;
-  ScrollRect(const ScrollRect& o)
-      : Component(o),
-        DragHandler(o),
-        content(o.content),
-        viewport(o.viewport),
-        horizontal(o.horizontal),
-        vertical(o.vertical),
-        movementType(o.movementType),
-        elasticity(o.elasticity),
-        inertia(o.inertia),
-        decelerationRate(o.decelerationRate),
-        onValueChanged(o.onValueChanged) {}
 
   Ref<RectTransform> content;
   Ref<RectTransform> viewport;  // default: this object's rect

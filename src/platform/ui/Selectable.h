@@ -22,8 +22,6 @@ struct ColorBlock {
 class Selectable : public Component, public PointerHandler {
  public:
   Selectable() = default;
-  Selectable(const Selectable& o)
-      : Component(o), PointerHandler(o), interactable(o.interactable), targetGraphic(o.targetGraphic), colors(o.colors) {}
 
   bool interactable = true;  // false: still hit (blocks), but never pressed or clicked
   Ref<Graphic> targetGraphic;  // default: the graphic on this object

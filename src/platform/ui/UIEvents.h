@@ -81,5 +81,10 @@ struct FieldCodec<ValueEvent<T>> {
   }
   static void Remap(ValueEvent<T>& v, const RemapMap& m) { FieldCodec<ActionEvent>::Remap(v.calls, m); }
 };
+template <class T>
+struct FieldTraits<ValueEvent<T>> {
+  static constexpr FieldKind kKind = FieldKind::Action;
+  static bool Same(const ValueEvent<T>& a, const ValueEvent<T>& b, const RemapMap& m) { return SameAction(a.calls, b.calls, m); }
+};
 
 }  // namespace zorbly

@@ -1,4 +1,5 @@
-// Prefab copies: reference remapping, component look-ups through other bases, the block pool.
+// Prefab copies: how a copy is made, reference remapping, component look-ups through other
+// bases, the block pool.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -6,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/io/LogCapture.h"
 #include "platform/scene/ObjectPool.h"
 #include "platform/scene/Reflection.h"
 #include "test_support.h"
@@ -21,6 +23,27 @@ class Linker : public Component {
 const bool kLinker = RegisterComponent<Linker>("CopyTestLinker", [](FieldList<Linker>& f) {
   f.Add("target", &Linker::target);
   f.Add("peer", &Linker::peer);
+});
+
+// Two configured fields (one a reference) and state of a running object, which is not
+// reflected; the copy hook records what the copy held when it was called.
+class Counter : public Component {
+ public:
+  int start = 0;
+  Ref<GameObject> target;
+  int count = 0;
+  const Component* clonedFrom = nullptr;
+  int startWhenCloned = -1;
+  GameObject* targetWhenCloned = nullptr;
+  void OnCloned(const Component& original) override {
+    clonedFrom = &original;
+    startWhenCloned = start;
+    targetWhenCloned = target.get();
+  }
+};
+const bool kCounter = RegisterComponent<Counter>("CopyTestCounter", [](FieldList<Counter>& f) {
+  f.Add("start", &Counter::start);
+  f.Add("target", &Counter::target);
 });
 
 // A second, non-first base: look-ups through it need a pointer adjustment.
@@ -42,6 +65,35 @@ class TaggedB : public Plain, public Tagged {
 };
 
 using CopyTest = testing::SceneTest;
+
+TEST_F(CopyTest, ACopyIsAFreshComponentWithTheReflectedFieldsThenTheHook) {
+  GameObject* original = scene->CreateGameObject("Original");
+  GameObject* child = scene->CreateGameObject("Child", original->transform);
+  auto* c = original->AddComponent<Counter>();
+  c->start = 5;
+  c->target = child;
+  c->count = 9;  // a running object's own: a copy starts from the default
+  c->SetEnabled(false);
+  // A type that is not registered has no reflected fields to copy: it is left out, with an error.
+  original->AddComponent<Plain>();
+  LogCapture log;
+  GameObject* copy = scene->Instantiate(*original);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(log.Contains("Instantiate: a component on Original is of a type never registered"));
+  EXPECT_EQ(copy->GetComponent<Plain>(), nullptr);
+  auto* k = copy->GetComponent<Counter>();
+  ASSERT_NE(k, nullptr);
+  GameObject* copiedChild = copy->transform->GetChild(0)->gameObject;
+  EXPECT_EQ(k->start, 5);
+  EXPECT_EQ(k->target.get(), copiedChild);
+  EXPECT_EQ(k->count, 0);
+  EXPECT_FALSE(k->enabled());
+  // The hook comes last: fields written and references already pointing into the copy.
+  EXPECT_EQ(k->clonedFrom, c);
+  EXPECT_EQ(k->startWhenCloned, 5);
+  EXPECT_EQ(k->targetWhenCloned, copiedChild);
+  EXPECT_EQ(c->clonedFrom, nullptr);
+}
 
 TEST_F(CopyTest, ReferencesLeavingTheOriginalKeepTheirTarget) {
   // Two originals; the second points into the first one's tree and at itself.
