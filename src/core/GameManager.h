@@ -35,9 +35,9 @@ class GameManager : public Component {
   // When the scene lists no cohorts, they and the default settings come from this config
   // asset (assets/config/NAME.json).
   std::string cohortsConfig = "config/cohorts";
-  // Services and world parts built elsewhere; empty until their components exist, and calls
-  // through an empty one are skipped. The first three services have no component type yet,
-  // so scene data cannot name them and a copy starts without them.
+  // Services and world parts built elsewhere, named by scene data; calls through an empty one
+  // are skipped. The advert manager has no component type yet, so scene data cannot name it
+  // and a copy starts without it.
   Ref<SocialManager> social;
   Ref<AdsManager> adsManager;
   Ref<NetworkAvailable> network;

@@ -204,7 +204,6 @@ TEST_F(ComponentCopyTest, EveryReflectedFieldOfEveryTypeReachesTheCopy) {
     ASSERT_NE(copy, nullptr);
     RemapMap map;
     MapTrees(original, copy, map);
-    map.Finish();
     Component* o = Under(original, *t);
     Component* c = Under(copy, *t);
     ASSERT_NE(c, nullptr);
