@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "field/BasketScript.h"
 #include "field/CollisionTrigger.h"
+#include "menus/ContinueCheckPopup.h"
 #include "menus/UIManager.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
@@ -22,6 +23,7 @@
 #include "platform/ui/UI.h"
 #include "player/DefaultPlayer.h"
 #include "player/PlayerManager.h"
+#include "services/AdsManager.h"
 
 namespace zorbly {
 namespace {
@@ -219,9 +221,12 @@ void Autoplay::OnMenu(int page) {
     case MenuPages::TutorialPage:
       button = "TutorialPlayButton";
       break;
+    case MenuPages::GameOverPage:
+      button = "HomeButton";
+      break;
     default:
-      // A page after the run (game over, win, or one not built yet): back to the main page,
-      // as the player would with the page's home button.
+      // A page after the run (win, or one not built yet): back to the main page, as the
+      // player would with the page's home button.
       if (framesOnPage_ == kMenuDelayFrames) UIManager::Instance()->ChangePage(MenuPages::MainPage);
       return;
   }
@@ -243,9 +248,36 @@ void Autoplay::Play() {
     // A continue brings the ball back higher up: it starts a new descent.
     lowest_ = std::numeric_limits<float>::infinity();
     framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
+    // The continue offer: every other one is taken when a video is ready; the others are
+    // left to run out. Either way the game decides, so it is no reason to give up.
+    UIManager* ui = UIManager::Instance();
+    if (ui->IsContinuePopupAvtive()) {
+      framesDead_ = 0;
+      if (!offerSeen_) {
+        offerSeen_ = true;
+        ++offers_;
+        framesOnOffer_ = 0;
+      }
+      AdsManager* ads = gm->adsManager.get();
+      auto* popup = dynamic_cast<ContinueCheckPopup*>(ui->continuePopup.get());
+      std::string why;
+      if (++framesOnOffer_ == kMenuDelayFrames && offers_ % 2 == 1 && ads && ads->IsRewardVideoAvailable()) {
+        if (UI::PressButton("ContinueButton", &why)) Log::Info("autoplay: continue pressed");
+        else Log::Info("autoplay: " + why);
+      }
+      // Continue pressed (a script's tap can do it too) with no video to show: the offer
+      // waits for ever, so it is declined.
+      bool stalled = popup && popup->IsOffering() && !popup->timerStarted && !(ads && ads->onVideoClosed);
+      stalledFrames_ = stalled ? stalledFrames_ + 1 : 0;
+      if (stalledFrames_ >= kMenuDelayFrames && stalledFrames_ % 30 == kMenuDelayFrames % 30 &&
+          !UI::PressButton("DeclineButton", &why))
+        Log::Info("autoplay: " + why);  // tried again twice a second (a script may hold the pointer)
+      return;
+    }
+    offerSeen_ = false;
     // After the death the game decides on its own; a ball left dead for long means nothing
     // more will happen in this run.
-    if (framesDead_ == kGiveUpDeadFrames) UIManager::Instance()->ChangePage(MenuPages::MainPage);
+    if (framesDead_ == kGiveUpDeadFrames) ui->ChangePage(MenuPages::MainPage);
     return;
   }
   // Paused by the player (or a script): leave the pause page alone.

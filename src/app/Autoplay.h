@@ -33,6 +33,10 @@ class Autoplay {
   bool inRun_ = false;
   bool sawAlive_ = false;
   int framesDead_ = 0;
+  bool offerSeen_ = false;         // the continue offer of this death has been counted
+  int offers_ = 0;                // continue offers seen
+  int framesOnOffer_ = 0;
+  int stalledFrames_ = 0;         // frames the offer has waited with no video coming
   int restingFrames_ = 0;
   float lowest_ = 1e30f;          // the lowest the ball has been in this run
   int framesSinceProgress_ = 0;   // frames since it last got lower

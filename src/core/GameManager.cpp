@@ -21,6 +21,7 @@
 #include "platform/services/Automation.h"
 #include "platform/services/Device.h"
 #include "profile/UserData.h"
+#include "services/AdsManager.h"
 #include "services/AudioManager.h"
 
 
@@ -494,6 +495,7 @@ static const bool kGameManagerRegistered = RegisterComponent<GameManager>("GameM
   f.Add("levelLoader", &GameManager::levelLoader);
   f.Add("environment", &GameManager::environment);
   f.Add("audioManager", &GameManager::audioManager);
+  f.Add("adsManager", &GameManager::adsManager);
   f.Add("FirstGiftCoins", &GameManager::FirstGiftCoins);
   f.Add("GiftCoins", &GameManager::GiftCoins);
   f.Add("CoinsToBuyCharacter", &GameManager::CoinsToBuyCharacter);
