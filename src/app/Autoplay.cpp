@@ -29,6 +29,7 @@ namespace zorbly {
 namespace {
 
 constexpr int kMenuDelayFrames = 40;      // let a page finish its show clip before pressing
+constexpr int kReadFrames = 3 * 60;       // a page or hint after a death is read this long
 constexpr int kMinFramesBetweenTaps = 9;  // a player's thumb cannot tap every frame
 constexpr int kGiveUpDeadFrames = 6 * 60; // a dead ball with no way on: go back to the menu
 constexpr int kStuckFrames = 3 * 60;      // no lower than before for this long: the ball is stuck
@@ -210,7 +211,9 @@ void Autoplay::OnMenu(int page) {
     GameManager* gm = GameManager::Instance();
     RunEnded(gm ? gm->ActualScore() : 0);
   }
-  if (framesOnPage_ < kMenuDelayFrames) return;
+  // The score on the game-over page is read before going on.
+  bool gameOver = page == static_cast<int>(MenuPages::GameOverPage);
+  if (framesOnPage_ < (gameOver ? kReadFrames : kMenuDelayFrames)) return;
   std::string button;
   switch (static_cast<MenuPages>(page)) {
     case MenuPages::LoadingScreen:
@@ -248,8 +251,9 @@ void Autoplay::Play() {
     // A continue brings the ball back higher up: it starts a new descent.
     lowest_ = std::numeric_limits<float>::infinity();
     framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
-    // The continue offer: every other one is taken when a video is ready; the others are
-    // left to run out. Either way the game decides, so it is no reason to give up.
+    // The continue offer: every second one is taken when a video is ready (the first is
+    // always left alone, for scripts that answer it); the others are left to run out.
+    // Either way the game decides, so it is no reason to give up.
     UIManager* ui = UIManager::Instance();
     if (ui->IsContinuePopupAvtive()) {
       framesDead_ = 0;
@@ -261,7 +265,7 @@ void Autoplay::Play() {
       AdsManager* ads = gm->adsManager.get();
       auto* popup = dynamic_cast<ContinueCheckPopup*>(ui->continuePopup.get());
       std::string why;
-      if (++framesOnOffer_ == kMenuDelayFrames && offers_ % 2 == 1 && ads && ads->IsRewardVideoAvailable()) {
+      if (++framesOnOffer_ == kMenuDelayFrames && offers_ % 2 == 0 && ads && ads->IsRewardVideoAvailable()) {
         if (UI::PressButton("ContinueButton", &why)) Log::Info("autoplay: continue pressed");
         else Log::Info("autoplay: " + why);
       }
@@ -341,6 +345,9 @@ void Autoplay::Play() {
   float g = Physics2D::gravity.y * rb->gravityScale;
   auto* dp = dynamic_cast<DefaultPlayer*>(player);
   if (dp && dp->inIdleState) {  // waiting for the tap that resumes play
+    // After a continue it reads the tap hint first, as a player would.
+    if (UIManager::Instance()->IsContinuePopupAvtive() && ++framesIdle_ < kReadFrames) return;
+    framesIdle_ = 0;
     TapScreen();
     framesSinceTap_ = 0;
     ++taps_;
