@@ -16,6 +16,14 @@ SIZE=360x640
 # The start of every run: the loading screen, play, one tap.
 start() { printf 'wait 9\npress PlayButton\nwait 0.5\ntap\n'; }
 
+# play NAME SEED ADS: runs the script on stdin; its dumps and pictures go to $WORK/NAME.
+play() {
+  mkdir -p "$WORK/$1"
+  cat >"$WORK/$1.script"
+  run "$1" --headless --seed "$2" --size $SIZE --ads "$3" --data-dir "$WORK/$1/data" --script "$WORK/$1.script"
+  expect_exit "$1" 0
+}
+
 # ---- watched video ----
 d="$WORK/reward"
 {
@@ -26,10 +34,7 @@ d="$WORK/reward"
   # A tap every 2 s from here gets this ball killed again within 12 s.
   for i in $(seq 1 8); do printf 'wait 2\ntap\ndump %s/p%02d.json\n' "$d" "$i"; done
   printf 'screenshot %s/gameover.png\npress RetryButton\nframes 10\ndump %s/e.json\n' "$d" "$d"
-} >"$WORK/reward.script"
-mkdir -p "$d"
-run reward --headless --seed 5 --size $SIZE --ads reward --data-dir "$d/data" --script "$WORK/reward.script"
-expect_exit reward 0
+} | play reward 5 reward
 
 # ---- video closed early, then home ----
 d="$WORK/skip"
@@ -37,10 +42,7 @@ d="$WORK/skip"
   start
   printf 'wait 7.9\ndump %s/a.json\npress ContinueButton\nwait 2\ndump %s/b.json\n' "$d" "$d"
   printf 'press HomeButton\nframes 5\ndump %s/c.json\n' "$d"
-} >"$WORK/skip.script"
-mkdir -p "$d"
-run skip --headless --seed 5 --size $SIZE --ads skip --data-dir "$d/data" --script "$WORK/skip.script"
-expect_exit skip 0
+} | play skip 5 skip
 
 # ---- the offer left alone ----
 d="$WORK/alone"
@@ -48,10 +50,7 @@ d="$WORK/alone"
   start
   printf 'wait 5\n'
   for i in $(seq 1 80); do printf 'frames 6\ndump %s/p%02d.json\n' "$d" "$i"; done
-} >"$WORK/alone.script"
-mkdir -p "$d"
-run alone --headless --seed 5 --size $SIZE --ads reward --data-dir "$d/data" --script "$WORK/alone.script"
-expect_exit alone 0
+} | play alone 5 reward
 
 # ---- deaths at 0 and 1 ----
 for seed in 1 4; do
@@ -59,10 +58,7 @@ for seed in 1 4; do
   {
     start
     for i in $(seq 1 40); do printf 'wait 0.5\ndump %s/p%02d.json\n' "$d" "$i"; done
-  } >"$WORK/low$seed.script"
-  mkdir -p "$d"
-  run "low$seed" --headless --seed $seed --size $SIZE --ads reward --data-dir "$d/data" --script "$WORK/low$seed.script"
-  expect_exit "low$seed" 0
+  } | play "low$seed" $seed reward
 done
 
 python3 - "$WORK" <<'PY' || fail "see above"
