@@ -93,6 +93,13 @@ struct Flight {
   }
 };
 
+// Whether `x` is in `list`; compared as pointers (a Ref compares both ways with one, which
+// clang finds ambiguous in std::find).
+template <class T>
+bool Listed(const std::vector<Ref<T>>& list, const T* x) {
+  return std::any_of(list.begin(), list.end(), [x](const Ref<T>& r) { return r.get() == x; });
+}
+
 // True while the ball is in or just under the hoop of a live basket: a tap then would throw
 // it back up through the hoop before the pass has counted.
 bool InHoop(Vector2 ball) {
@@ -115,7 +122,7 @@ BasketScript* NextBasket(Vector2 ball, const std::vector<Ref<BasketScript>>& giv
   float bestY = -std::numeric_limits<float>::infinity();
   for (BasketScript* b : scene->FindObjectsOfType<BasketScript>()) {
     if (!b->gameObject->activeInHierarchy() || !b->enabled()) continue;
-    if (std::find(givenUp.begin(), givenUp.end(), b) != givenUp.end()) continue;
+    if (Listed(givenUp, b)) continue;
     Transform* t = b->transform();
     // A rotated basket scores from its own upper side; the simple policy aims at upright ones.
     float rot = std::fmod(std::fabs(t->rotation()), 360.0f);
@@ -168,7 +175,7 @@ Collider2D* NextObstacle(Vector2 ball, const std::vector<Ref<Collider2D>>& misse
   for (Collider2D* c : scene->FindObjectsOfType<Collider2D>()) {
     if (!c->gameObject->activeInHierarchy() || !c->enabled() || c->isTrigger()) continue;
     if (!c->gameObject->CompareTag("obstacle")) continue;
-    if (std::find(missed.begin(), missed.end(), c) != missed.end()) continue;
+    if (Listed(missed, c)) continue;
     Vector3 at = c->transform()->position();
     // Out of the ball's reach: a moving obstacle on its way in from the side.
     if (std::fabs(at.x) > kWallX) continue;
