@@ -19,11 +19,11 @@ class ContinueCheckPopup : public MenuPopup {
  public:
   // ---- configured ----
   float timerSeconds = 4;
-  Ref<Image> progressBar;             // fill amount = time left, 1 = full
-  Ref<GameObject> popupContainer;     // the offer panel
+  Ref<Image> progressBar;               // fill amount = time left, 1 = full
+  Ref<GameObject> popupContainer;       // the offer panel
   Ref<GameObject> backgroundContainer;  // the backdrop; active while the game is in a continue
-  Ref<GameObject> uiTapText;          // the tap hint after a granted continue
-  Ref<Button> okButton;               // the continue button
+  Ref<GameObject> uiTapText;            // the tap hint after a granted continue
+  Ref<Button> okButton;                 // the continue button
 
   // ---- state of the current offer ----
   OnOk onOkContinue;

@@ -146,7 +146,7 @@ TEST_F(AdsManagerTest, BadApplicationKeysAreReportedAndLeftEmpty) {
   test::TempDir assets;
   std::filesystem::create_directories(assets.Path() + "/config");
   struct Case {
-    const char* text;  // nullopt-like: nullptr = no file
+    const char* text;  // nullptr: no file at all
     bool androidOk, iosOk;
     const char* message;
   };
