@@ -6,7 +6,8 @@
 # - with --ads reward, ContinueButton then TapButton puts the ball back idle at the checkpoint
 #   of its death layer, the tap resumes, the second death ends the run without an offer, the
 #   game-over page has the score, the best (stored) and the coins, and RetryButton starts anew;
-# - with --ads skip the run ends after the video, and HomeButton goes to the main page;
+# - with --ads skip, or the video's CloseVideoButton, the run ends after the video, and
+#   HomeButton goes to the main page;
 # - left alone, the offer runs out after 4 s;
 # - a death at score 0 or 1 goes straight to the game-over page.
 # Screenshots of the offer, the tap hint and the page stay in $WORK for a look by hand.
@@ -43,6 +44,13 @@ d="$WORK/skip"
   printf 'wait 7.9\ndump %s/a.json\npress ContinueButton\nwait 2\ndump %s/b.json\n' "$d" "$d"
   printf 'press HomeButton\nframes 5\ndump %s/c.json\n' "$d"
 } | play skip 5 skip
+
+# ---- the video closed by its close button ----
+d="$WORK/closed"
+{
+  start
+  printf 'wait 7.9\npress ContinueButton\nwait 1\ndump %s/a.json\npress CloseVideoButton\nwait 1\ndump %s/b.json\n' "$d" "$d"
+} | play closed 5 reward
 
 # ---- the offer left alone ----
 d="$WORK/alone"
@@ -126,6 +134,12 @@ check(c.get("page") == "MainPage", f"skip: HomeButton went to {c.get('page')}")
 home = events("skip", "qelvo.HomeButtonPressed")
 check(len(home) == 1 and list(home[0]) == ["GameMode", "Level", "IsEndless"] and home[0]["Level"] == 0 and
       home[0]["IsEndless"] is True and isinstance(home[0]["GameMode"], str), f"skip: qelvo.HomeButtonPressed {home}")
+
+# Closed by its button before the end: not watched, the run ends.
+a, b = (dump(f"{work}/closed/{n}.json") for n in "ab")
+check(a.get("advertShowing") is True, f"closed: no video on screen after the continue: {a.get('advertShowing')}")
+check(b.get("advertShowing") is False and b.get("page") == "GameOverPage", f"closed: {b.get('advertShowing')} {b.get('page')}")
+check(events("closed", "qelvo.ContinueRewarded") == [{"WasRewarded": False}], "closed: qelvo.ContinueRewarded")
 
 # Left alone: from the first dump with the offer to the first on the game-over page, 4 s.
 frames = [dump(p) for p in sorted(glob.glob(f"{work}/alone/p*.json"))]
