@@ -10,6 +10,7 @@
 #include "core/GameManager.h"
 #include "field/BasketScript.h"
 #include "field/CollisionTrigger.h"
+#include "menus/ContinueCheckPopup.h"
 #include "menus/UIManager.h"
 #include "platform/input/Input.h"
 #include "platform/io/Log.h"
@@ -22,11 +23,13 @@
 #include "platform/ui/UI.h"
 #include "player/DefaultPlayer.h"
 #include "player/PlayerManager.h"
+#include "services/AdsManager.h"
 
 namespace zorbly {
 namespace {
 
 constexpr int kMenuDelayFrames = 40;      // let a page finish its show clip before pressing
+constexpr int kReadFrames = 3 * 60;       // a page or hint after a death is read this long
 constexpr int kMinFramesBetweenTaps = 9;  // a player's thumb cannot tap every frame
 constexpr int kGiveUpDeadFrames = 6 * 60; // a dead ball with no way on: go back to the menu
 constexpr int kStuckFrames = 3 * 60;      // no lower than before for this long: the ball is stuck
@@ -215,7 +218,9 @@ void Autoplay::OnMenu(int page) {
     GameManager* gm = GameManager::Instance();
     RunEnded(gm ? gm->ActualScore() : 0);
   }
-  if (framesOnPage_ < kMenuDelayFrames) return;
+  // The score on the game-over page is read before going on.
+  bool gameOver = page == static_cast<int>(MenuPages::GameOverPage);
+  if (framesOnPage_ < (gameOver ? kReadFrames : kMenuDelayFrames)) return;
   std::string button;
   switch (static_cast<MenuPages>(page)) {
     case MenuPages::LoadingScreen:
@@ -226,9 +231,12 @@ void Autoplay::OnMenu(int page) {
     case MenuPages::TutorialPage:
       button = "TutorialPlayButton";
       break;
+    case MenuPages::GameOverPage:
+      button = "HomeButton";
+      break;
     default:
-      // A page after the run (game over, win, or one not built yet): back to the main page,
-      // as the player would with the page's home button.
+      // A page after the run (win, or one not built yet): back to the main page, as the
+      // player would with the page's home button.
       if (framesOnPage_ == kMenuDelayFrames) UIManager::Instance()->ChangePage(MenuPages::MainPage);
       return;
   }
@@ -250,9 +258,37 @@ void Autoplay::Play() {
     // A continue brings the ball back higher up: it starts a new descent.
     lowest_ = std::numeric_limits<float>::infinity();
     framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
+    // The continue offer: every second one is taken when a video is ready (the first is
+    // always left alone, for scripts that answer it); the others are left to run out.
+    // Either way the game decides, so it is no reason to give up.
+    UIManager* ui = UIManager::Instance();
+    if (ui->IsContinuePopupAvtive()) {
+      framesDead_ = 0;
+      if (!offerSeen_) {
+        offerSeen_ = true;
+        ++offers_;
+        framesOnOffer_ = 0;
+      }
+      AdsManager* ads = gm->adsManager.get();
+      auto* popup = dynamic_cast<ContinueCheckPopup*>(ui->continuePopup.get());
+      std::string why;
+      if (++framesOnOffer_ == kMenuDelayFrames && offers_ % 2 == 0 && ads && ads->IsRewardVideoAvailable()) {
+        if (UI::PressButton("ContinueButton", &why)) Log::Info("autoplay: continue pressed");
+        else Log::Info("autoplay: " + why);
+      }
+      // Continue pressed (a script's tap can do it too) with no video to show: the offer
+      // waits for ever, so it is declined.
+      bool stalled = popup && popup->IsOffering() && !popup->timerStarted && !(ads && ads->onVideoClosed);
+      stalledFrames_ = stalled ? stalledFrames_ + 1 : 0;
+      if (stalledFrames_ >= kMenuDelayFrames && stalledFrames_ % 30 == kMenuDelayFrames % 30 &&
+          !UI::PressButton("DeclineButton", &why))
+        Log::Info("autoplay: " + why);  // tried again twice a second (a script may hold the pointer)
+      return;
+    }
+    offerSeen_ = false;
     // After the death the game decides on its own; a ball left dead for long means nothing
     // more will happen in this run.
-    if (framesDead_ == kGiveUpDeadFrames) UIManager::Instance()->ChangePage(MenuPages::MainPage);
+    if (framesDead_ == kGiveUpDeadFrames) ui->ChangePage(MenuPages::MainPage);
     return;
   }
   // Paused by the player (or a script): leave the pause page alone.
@@ -316,6 +352,9 @@ void Autoplay::Play() {
   float g = Physics2D::gravity.y * rb->gravityScale;
   auto* dp = dynamic_cast<DefaultPlayer*>(player);
   if (dp && dp->inIdleState) {  // waiting for the tap that resumes play
+    // After a continue it reads the tap hint first, as a player would.
+    if (UIManager::Instance()->IsContinuePopupAvtive() && ++framesIdle_ < kReadFrames) return;
+    framesIdle_ = 0;
     TapScreen();
     framesSinceTap_ = 0;
     ++taps_;

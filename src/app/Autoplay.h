@@ -1,6 +1,7 @@
 #pragma once
 // The game's built-in player (--autoplay): it presses play on the main page, taps by a simple
-// policy on the live state of the ball and the next basket, and starts again when a run ends.
+// policy on the live state of the ball and the next basket, takes every second continue offer
+// when a video is ready, and goes home from the game-over page to start again.
 // It drives the game only through the touch input and the buttons a player would use, so it
 // doubles as the demo, the soak driver and the benchmark driver.
 #include <string>
@@ -33,6 +34,11 @@ class Autoplay {
   bool inRun_ = false;
   bool sawAlive_ = false;
   int framesDead_ = 0;
+  bool offerSeen_ = false;         // the continue offer of this death has been counted
+  int offers_ = 0;                // continue offers seen
+  int framesOnOffer_ = 0;
+  int stalledFrames_ = 0;         // frames the offer has waited with no video coming
+  int framesIdle_ = 0;            // frames the ball has waited on the tap hint
   int restingFrames_ = 0;
   float lowest_ = 1e30f;          // the lowest the ball has been in this run
   int framesSinceProgress_ = 0;   // frames since it last got lower

@@ -21,6 +21,7 @@
 #include "platform/services/Automation.h"
 #include "platform/services/Device.h"
 #include "profile/UserData.h"
+#include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "services/NetworkAvailable.h"
 #include "services/SocialManager.h"
@@ -483,6 +484,7 @@ static const bool kGameManagerRegistered = RegisterComponent<GameManager>("GameM
   f.Add("environment", &GameManager::environment);
   f.Add("audioManager", &GameManager::audioManager);
   f.Add("social", &GameManager::social);
+  f.Add("adsManager", &GameManager::adsManager);
   f.Add("network", &GameManager::network);
   f.Add("FirstGiftCoins", &GameManager::FirstGiftCoins);
   f.Add("GiftCoins", &GameManager::GiftCoins);

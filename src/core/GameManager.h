@@ -36,8 +36,7 @@ class GameManager : public Component {
   // asset (assets/config/NAME.json).
   std::string cohortsConfig = "config/cohorts";
   // Services and world parts built elsewhere, named by scene data; calls through an empty one
-  // are skipped. The advert manager has no component type yet, so scene data cannot name it
-  // and a copy starts without it.
+  // are skipped.
   Ref<SocialManager> social;
   Ref<AdsManager> adsManager;
   Ref<NetworkAvailable> network;

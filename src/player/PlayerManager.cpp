@@ -17,6 +17,7 @@
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Automation.h"
+#include "player/DefaultPlayer.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -47,6 +48,11 @@ const bool registered = RegisterComponent<PlayerManager>("PlayerManager", [](Fie
 const PlayerSkin& EmptySkin() {
   static const PlayerSkin empty;
   return empty;
+}
+
+// Height of a layer's checkpoint: the checkpoint offset below the layer's top.
+float CheckpointHeight(const LayerPrefab* layer, float offset) {
+  return layer->transform()->position().y + layer->LayerSize * 0.5f - offset;
 }
 }  // namespace
 
@@ -79,7 +85,11 @@ void PlayerManager::Awake() {
       if (BasePlayer* p = currentPlayer.get()) {
         Vector3 at = p->transform()->position();
         out["ball"] = {{"x", at.x}, {"y", at.y}};
+        if (auto* d = dynamic_cast<DefaultPlayer*>(p)) out["ballIdle"] = d->inIdleState;
       }
+      // Where a continue puts the ball back: the checkpoint height of the death layer.
+      if (LayerPrefab* layer = Run().DeathLayer())
+        out["checkpointY"] = CheckpointHeight(layer, currentCheckpointOffset.y);
       if (!Run().HasGame()) out["playerType"] = ToString(currentPlayerType);
     });
 }
@@ -440,8 +450,7 @@ void PlayerManager::ResetPlayerFromCheckpoint() {
   isPlayerDead = false;
   // Height of the checkpoint: in the layer the ball died in, the checkpoint offset below its top.
   float y = 0;
-  if (LayerPrefab* layer = Run().DeathLayer())
-    y = layer->transform()->position().y + layer->LayerSize * 0.5f - currentCheckpointOffset.y;
+  if (LayerPrefab* layer = Run().DeathLayer()) y = CheckpointHeight(layer, currentCheckpointOffset.y);
   // Move the ball and the camera up or down to it.
   Vector3 ball = p->transform()->position();
   p->transform()->SetPosition(Vector3{ball.x, y, ball.z});

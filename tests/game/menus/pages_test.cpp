@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/spine_test_support.h"
+#include "main_scene_test_support.h"
 #include "core/GameManager.h"
 #include "menus/InGamePage.h"
 #include "menus/MainPage.h"
@@ -27,43 +27,9 @@
 namespace zorbly {
 namespace {
 
-class PagesTest : public testing::SpineTest {
+class PagesTest : public testing::MainSceneTest {
  protected:
-  // One launch of the game: the main scene on the store as it is.
-  void Launch() {
-    NewScene();
-    std::vector<std::string> errors;
-    ASSERT_TRUE(LoadSceneAsset(*scene, "main", &errors)) << (errors.empty() ? "" : errors[0]);
-    gm = GameManager::Instance();
-    ui = UIManager::Instance();
-    ASSERT_TRUE(gm && ui);
-    Frames(1);
-  }
-  // Waits out the loading screen.
-  void ToMainPage() {
-    for (int i = 0; i < 700 && Page() != MenuPages::MainPage; ++i) Frames(1);
-    ASSERT_EQ(Page(), MenuPages::MainPage);
-  }
-  MenuPages Page() const { return static_cast<MenuPages>(ui->currentPageIndex); }
-  void Press(const std::string& name) {
-    std::string error;
-    ASSERT_TRUE(UI::PressButton(name, &error)) << error;
-    Frames(2);
-  }
-  GameObject* Obj(const std::string& path) const { return scene->Find("/Canvas/UIManager/" + path); }
-  bool Shown(const std::string& path) const {
-    GameObject* g = Obj(path);
-    return g && g->activeInHierarchy();
-  }
-  std::string TextAt(const std::string& path) const {
-    GameObject* g = Obj(path);
-    Text* t = g ? g->GetComponent<Text>() : nullptr;
-    return t ? t->text : "<no text>";
-  }
   InGamePage* InGame() const { return Obj("InGamePage")->GetComponent<InGamePage>(); }
-
-  GameManager* gm = nullptr;
-  UIManager* ui = nullptr;
 };
 
 TEST_F(PagesTest, TheLoadingScreenCountsEightSecondsOnTheFirstLaunchAndFourAfterwards) {
