@@ -94,13 +94,13 @@ def stored(run, key):
     row = db.execute("select value from prefs where key = ?", (key,)).fetchone()
     return row[0] if row else None
 def offered(d):
-    return d.get("continueOffered") is True and d.get("popups") == ["ContinueCheckPopup"]
+    return d.get("continueOffered") is True and d.get("popups") == ["ContinuePopup"]
 
 # Watched video.
 a, b, c, e = (dump(f"{work}/reward/{n}.json") for n in "abce")
 check(offered(a) and a.get("page") == "InGamePage" and a.get("isPlayerDead") is True and a.get("score", 0) >= 2,
       f"reward: no continue offer after the death at score >= 2: {a}")
-check(b.get("popups") == ["ContinueCheckPopup"] and b.get("continueOffered") is False,
+check(b.get("popups") == ["ContinuePopup"] and b.get("continueOffered") is False,
       f"reward: the tap hint is not up after the video: {b.get('popups')} {b.get('continueOffered')}")
 check(b.get("isPlayerDead") is False and b.get("ballIdle") is True, f"reward: the ball is not back and idle: {b}")
 check("checkpointY" in b and abs(b.get("ball", {}).get("y", 1e9) - b["checkpointY"]) < 1e-3,

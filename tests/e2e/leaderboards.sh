@@ -98,11 +98,12 @@ done
 
 # ---- Posted scores survive a SIGKILL ----
 d="$WORK/d-kill"
-printf 'wait 40\ndump %s\nwait 600\n' "$WORK/kill.json" >"$WORK/kill.script"
+# The first run's end (the game-over page) has posted its best; the dump comes a second later.
+printf 'until page GameOverPage 150\nwait 1\ndump %s\nwait 600\n' "$WORK/kill.json" >"$WORK/kill.script"
 "$ZORBLY" "${ARGS[@]}" --autoplay --data-dir "$d" --reference-addresses "$UP,$UP" --script "$WORK/kill.script" \
   >"$WORK/kill.out" 2>"$WORK/kill.err" &
 PID=$!
-for i in $(seq 1 600); do
+for i in $(seq 1 1800); do
   [ -e "$WORK/kill.json" ] && break
   sleep 0.1
 done
