@@ -99,7 +99,11 @@ Routine NetworkAvailable::SecondAddressRoutine(OnCheckCompelte onCheckComplete, 
   timeOut = false;
   if (onNoInternet) noInternetCallback = onNoInternet;
   Ref<NetworkAvailable> self(this);
+  // The popup's OK runs this in place of closing it: it closes the popup first (a popup with an
+  // OK callback would otherwise stay up over the page for good), then the failure call, which
+  // may open a popup of its own.
   ShowPopup(kNoInternet, kCheckConnection, [self] {
+    if (UIManager* ui = UIManager::Instance()) ui->CloseInformationPopup();
     if (NetworkAvailable* n = self.get()) n->NoInternetCallbackInfoPopup();
   });
 }

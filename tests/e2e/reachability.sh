@@ -45,6 +45,13 @@ for p in net["popupsAsked"]:
         why.append(f"popup {p}")
 if net["timeOut"]:
     why.append("a visible check is still pending")
+# The last popup asked for is the one on screen, with the texts a player reads.
+d = json.load(open(dump))
+if want:
+    texts = {k.rsplit("/Card/", 1)[-1]: v for k, v in d.get("texts", {}).items() if "/InformationPopup/" in k}
+    shown = (texts.get("Title"), texts.get("Info"), texts.get("OkButton/Label"))
+    if "InformationPopup" not in d.get("popups", []) or shown != (want[-1], "Please check your internet connection", "Ok"):
+        why.append(f"on screen: popups {d.get('popups')}, texts {shown}")
 open(sys.argv[1].rsplit("/", 1)[0] + "/why", "w").write("; ".join(why))
 sys.exit(1 if why else 0)
 PY
@@ -92,6 +99,18 @@ for line in "${cases[@]}"; do
     fail "$name: the second address was asked after the time-out ($(wc -l <"$WORK/up.log") requests)"
   fi
 done
+
+# Both down: the player reads the popup and presses its OK, which is the check's failure call.
+printf 'wait 10\nnetwork check visible\nwait 6\nexpect text InformationPopup/Background/Card/Title No Internet\npress OkButton\nwait 1\ndump %s\n' \
+  "$WORK/ok.json" >"$WORK/ok.script"
+run ok --headless --seed 3 --size 180x320 --data-dir "$WORK/d-ok" --reference-addresses "$DOWN,$DOWN" --script "$WORK/ok.script"
+if expect_exit ok 0; then
+  python3 - "$WORK/ok.json" <<'PY' || fail "ok: after OK the check did not end offline, or the popup stayed up"
+import json, sys
+d = json.load(open(sys.argv[1]))
+sys.exit(0 if d["network"]["checks"][-1]["outcome"] == "offline" and "InformationPopup" not in d["popups"] else 1)
+PY
+fi
 
 # Only loopback addresses unless the run asks: a public override is refused before the start.
 run public --headless --seconds 1 --data-dir "$WORK/d-public" --reference-addresses "https://example.com/,$UP"
