@@ -42,6 +42,7 @@ constexpr int kLookFrames = 12;           // how long what it saw of the course 
 constexpr float kLookDown = 14;           // how far below the ball it looks
 constexpr int kBlockedFrames = 40;        // no clear way to an obstacle for this long: the next one
 constexpr int kPartsFrames = 30;          // how often it searches the scene for the course's parts
+constexpr float kClearance = 0.15f;       // how far from anything in the way its flights should pass
 
 constexpr float kWallBounce = 0.35f;     // share of the sideways speed a wall gives back
 constexpr float kMaxFall = 20;            // the controller's speed cap, as a falling speed
@@ -358,11 +359,35 @@ struct Ball {
   int side;
   float gPlay;
   float radius;
-  bool touching;  // against something now (rolling, resting): its first flight means little
+  bool touching;  // against something now (rolling, resting): its first flight is not judged
   Flight Tapped(const Flight& f, int s) const { return Flight{f.p, {kick.x * static_cast<float>(s), kick.y}, gPlay}; }
 };
 
 constexpr int kMaxChecks = 8;  // flights checked against the view per frame, at most
+
+// The place on the aim's pieces (a gate) nearest aim.at that a ball dropped straight down from
+// height y lands on, across its whole width: aim.at and aim.slack become the first two units
+// of that stretch, from its end nearest aim.at. False when no such place is in sight.
+bool OpenLanding(const CourseView& view, float y, Aim* aim) {
+  constexpr int n = CourseView::kColumns;
+  bool open[n] = {};
+  for (int c = 2; c + 2 < n; ++c) {
+    open[c] = std::fabs(CourseView::ColumnX(c)) <= kWallX;
+    for (int d = -2; d <= 2 && open[c]; ++d) open[c] = aim->Accepts(view.Under(c + d, y));
+  }
+  auto from = [&](int c) { return std::fabs(CourseView::ColumnX(c) - aim->at.x); };
+  int near = -1;
+  for (int c = 0; c < n; ++c)
+    if (open[c] && (near < 0 || from(c) < from(near))) near = c;
+  if (near < 0) return false;
+  int dir = CourseView::ColumnX(near) > aim->at.x ? 1 : -1, far = near;
+  while (far + dir >= 0 && far + dir < n && open[far + dir] &&
+         std::fabs(CourseView::ColumnX(far + dir) - CourseView::ColumnX(near)) <= 2.0f)
+    far += dir;
+  aim->at.x = 0.5f * (CourseView::ColumnX(near) + CourseView::ColumnX(far));
+  aim->slack = 0.5f * std::fabs(CourseView::ColumnX(far) - CourseView::ColumnX(near));
+  return true;
+}
 
 // Plans the next one or two taps (each goes to the other side) that bring the ball down through
 // the aim: now, in k frames, or none before it. Plans are judged in closed form by how far from
@@ -547,19 +572,18 @@ void Autoplay::Play() {
   // Resting: nothing will happen until the ball is tapped off whatever holds it.
   restingFrames_ = v.magnitude() < 0.05f ? restingFrames_ + 1 : 0;
 
-  // Stuck: the ball has not got lower for a while, whatever the plan says (wedged under a ramp
-  // by the plan's taps, resting in a tray, aiming in vain at a basket something covers, thrown
-  // back up out of a funnel the plan does not see). Then it gives up the basket it was aiming
-  // at and lets the ball drop until it gets lower: no taps while it moves, so it rolls and
-  // falls down to the next gap; a tap (now and then two, as a pit needs) only when it rests,
-  // or every couple of seconds when it keeps moving without getting lower.
-  // Lifted far above the lowest it has been (by taps it did not make): a new descent.
+  // Stuck: the ball has not got lower for a while, whatever the plan says (resting in a tray,
+  // aiming in vain at a basket something covers, bouncing in a pit). Then it gives up the basket
+  // it was aiming at and lets the ball drop until it gets lower: no taps while it moves, so it
+  // rolls and falls down to the next gap; a tap (now and then two, as a pit needs) only when it
+  // rests, or every couple of seconds when it keeps moving without getting lower. A ball lifted
+  // far above the lowest it has been (by taps it did not make) starts a new descent, and a gate
+  // holds it up for a while without that counting (the gate has ways of its own, below).
   if (p.y < lowest_ - 1.0f || p.y > lowest_ + kNewDescent) {
     lowest_ = p.y;
     framesSinceProgress_ = 0;
     dropFrames_ = 0;
   } else if (gateAimed_ && framesOnGate_ < kGateFrames) {
-    // Held up by a gate: the gate's own ways of getting to its button come first.
     framesSinceProgress_ = 0;
   } else if (dropFrames_ == 0 && ++framesSinceProgress_ > kStuckFrames) {
     dropFrames_ = kDropFrames;
@@ -626,8 +650,11 @@ void Autoplay::Play() {
   float lift = push * push / (2 * mass * mass * -gPlay) + radius;
   if (Time::frameCount - view.frame >= kLookFrames || p.y + lift > view.top || p.y - kLookDown * 0.5f < view.bottom)
     view.Look(p.y + lift + 0.3f, p.y - kLookDown, rb);
-  // Slightly smaller than the ball, so grazing a surface is not a meeting.
-  Ball ball{{p, v, g}, {sideways / mass, push / mass}, side, gPlay, radius - 0.03f, view.Touches(p, radius + 0.05f) != nullptr};
+  // Flights are checked with a ball a little wider than it is: they are foreseen only roughly,
+  // so passing close by an edge counts as meeting it. Already that close to something (rolling,
+  // resting, sliding down a wall), its flight up to the first tap is not judged.
+  float clearance = radius + kClearance;
+  Ball ball{{p, v, g}, {sideways / mass, push / mass}, side, gPlay, clearance, view.Touches(p, clearance + 0.05f) != nullptr};
 
   bool tap = restingFrames_ > 30;
   aim_ = nullptr;
@@ -688,33 +715,15 @@ void Autoplay::Play() {
     aim.anyObstacle = tired;
     if (framesOnGate_ / kTargetFrames % 2 == 0) {
       Steering s = plan(aim, "button");
-      tap |= s.clear && s.tapNow;
-      if (s.clear) return true;
+      if (s.clear) {
+        tap |= s.tapNow;
+        return true;
+      }
     }
-    // Columns a ball fits down, from its height onto the gate.
-    float from = std::min(p.y, view.top);
-    bool open[CourseView::kColumns] = {};
-    for (int c = 2; c + 2 < CourseView::kColumns; ++c) {
-      open[c] = std::fabs(CourseView::ColumnX(c)) <= kWallX;
-      for (int d = -2; d <= 2 && open[c]; ++d) open[c] = aim.Accepts(view.Under(c + d, from));
-    }
-    int best = -1;
-    for (int c = 0; c < CourseView::kColumns; ++c)
-      if (open[c] && (best < 0 || std::fabs(CourseView::ColumnX(c) - aim.at.x) < std::fabs(CourseView::ColumnX(best) - aim.at.x)))
-        best = c;
-    if (best >= 0) {
-      // Anywhere in the first metre of that stretch will do: the hops along the gate do the rest.
-      int dir = CourseView::ColumnX(best) > aim.at.x ? 1 : -1, far = best;
-      while (far + dir >= 0 && far + dir < CourseView::kColumns && open[far + dir] &&
-             std::fabs(CourseView::ColumnX(far + dir) - CourseView::ColumnX(best)) <= 2.0f)
-        far += dir;
-      aim.at.x = 0.5f * (CourseView::ColumnX(best) + CourseView::ColumnX(far));
-      aim.slack = 0.5f * std::fabs(CourseView::ColumnX(far) - CourseView::ColumnX(best));
-    } else {
-      aim.at.x = aim.at.x > 0 ? -2.0f : 2.0f;
-      aim.slack = 0;
-    }
-    return steerTo(aim, best >= 0 ? "gate" : "gate-blind");
+    if (OpenLanding(view, std::min(p.y, view.top), &aim)) return steerTo(aim, "gate");
+    aim.at.x = aim.at.x > 0 ? -2.0f : 2.0f;
+    aim.slack = 0;
+    return steerTo(aim, "gate-blind");
   };
   if (tired) {
     // One it cannot get to (behind a ledge, under a tray: no plan reaches it meeting nothing
