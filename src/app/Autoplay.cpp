@@ -135,6 +135,13 @@ struct CourseParts {
   }
 };
 
+// True when `p` is one of `list` (compared through get(): a Ref also converts to a pointer, so
+// comparing it with one directly can be read two ways).
+template <class T>
+bool Listed(const std::vector<Ref<T>>& list, const T* p) {
+  return std::any_of(list.begin(), list.end(), [p](const Ref<T>& r) { return r.get() == p; });
+}
+
 // True while the ball is in or just under the hoop of a live basket: a tap then would throw
 // it back up through the hoop before the pass has counted.
 bool InHoop(const CourseParts& parts, Vector2 ball) {
@@ -151,7 +158,7 @@ BasketScript* NextBasket(const CourseParts& parts, Vector2 ball, const std::vect
   BasketScript* best = nullptr;
   float bestY = -std::numeric_limits<float>::infinity();
   for (BasketScript* b : parts.baskets) {
-    if (std::find(givenUp.begin(), givenUp.end(), b) != givenUp.end()) continue;
+    if (Listed(givenUp, b)) continue;
     Transform* t = b->transform();
     // A rotated basket scores from its own upper side; the simple policy aims at upright ones.
     float rot = std::fmod(std::fabs(t->rotation()), 360.0f);
@@ -192,7 +199,7 @@ Collider2D* NextObstacle(const CourseParts& parts, Vector2 ball, const std::vect
   Collider2D* best = nullptr;
   float bestY = -std::numeric_limits<float>::infinity();
   for (Collider2D* c : parts.obstacles) {
-    if (std::find(missed.begin(), missed.end(), c) != missed.end()) continue;
+    if (Listed(missed, c)) continue;
     Vector3 at = c->transform()->position();
     // Out of the ball's reach: a moving obstacle on its way in from the side.
     if (std::fabs(at.x) > kWallX) continue;
