@@ -1,6 +1,7 @@
 #pragma once
-// The game's built-in player (--autoplay): it presses play on the main page, taps by a simple
-// policy on the live state of the ball and the next basket, and starts again when a run ends.
+// The game's built-in player (--autoplay): it presses play on the main page, plans its taps on
+// the live state of the ball, the next basket and what ray casts show of the course around the
+// ball, and starts again when a run ends.
 // It drives the game only through the touch input and the buttons a player would use, so it
 // doubles as the demo, the soak driver and the benchmark driver.
 #include <memory>
