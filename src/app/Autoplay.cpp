@@ -99,6 +99,9 @@ struct Flight {
   }
 };
 
+// True when `frames` frames have gone since frame `since` (or the frame count started again).
+bool Since(long long since, int frames) { return Time::frameCount - since >= frames || Time::frameCount < since; }
+
 // The live baskets, course buttons and obstacles (tag "obstacle": touching one ends the run).
 // The scene is searched every few frames (the course grows a layer every few seconds); in
 // between, what was found is used, less what has gone since.
@@ -113,7 +116,7 @@ struct CourseParts {
   void Gather() {
     if (frame == Time::frameCount) return;
     frame = Time::frameCount;
-    if (Time::frameCount - searched >= kPartsFrames || Time::frameCount < searched) {
+    if (Since(searched, kPartsFrames)) {
       searched = Time::frameCount;
       found.clear();
       if (Scene* scene = Scene::Active())
@@ -354,9 +357,9 @@ struct Aim {
 struct Steering {
   bool tapNow = false;
   bool clear = false;  // the plan's flight meets nothing on the way (as far as the view tells)
-  float miss = std::numeric_limits<float>::infinity();
-  int k = -1;
-  int checks = 0;
+  float err = std::numeric_limits<float>::infinity();  // the plan's (see Plan)
+  int k = -1;                                           // frames to its first tap (-1: none)
+  int checks = 0;                                       // flights flown against the view
 };
 
 // The ball, and what a tap does to it: the motion is zeroed, then `kick` goes to the next side.
@@ -495,7 +498,7 @@ Steering Steer(CourseView& view, const Ball& ball, const Aim& aim) {
   }
   const Plan use = chosen >= 0 ? plans[chosen] : blindPlan;
   out.clear = chosen >= 0;
-  out.miss = use.err;
+  out.err = use.err;
   out.k = use.k1;
   out.tapNow = chosen >= 0 && use.k1 == 0;
   // Nothing brings it down through the aim from here: lift it and try again.
@@ -655,7 +658,7 @@ void Autoplay::Play() {
   view.parts.Gather();
   const CourseParts& parts = view.parts;
   float lift = push * push / (2 * mass * mass * -gPlay) + radius;
-  if (Time::frameCount - view.frame >= kLookFrames || p.y + lift > view.top || p.y - kLookDown * 0.5f < view.bottom)
+  if (Since(view.frame, kLookFrames) || p.y + lift > view.top || p.y - kLookDown * 0.5f < view.bottom)
     view.Look(p.y + lift + 0.3f, p.y - kLookDown, rb);
   // Flights are checked with a ball a little wider than it is: they are foreseen only roughly,
   // so passing close by an edge counts as meeting it. Already that close to something (rolling,
@@ -669,8 +672,8 @@ void Autoplay::Play() {
   auto plan = [&](const Aim& aim, const char* what) {
     Steering s = Steer(view, ball, aim);
     if (trace)
-      std::fprintf(stderr, "%lld ball %.2f %.2f v %.2f %.2f %s %.2f %.2f miss %.2f k %d side %d clear %d checks %d\n",
-                   Time::frameCount, p.x, p.y, v.x, v.y, what, aim.at.x, aim.at.y, s.miss, s.k, side, s.clear, s.checks);
+      std::fprintf(stderr, "%lld ball %.2f %.2f v %.2f %.2f %s %.2f %.2f err %.2f k %d side %d clear %d checks %d\n",
+                   Time::frameCount, p.x, p.y, v.x, v.y, what, aim.at.x, aim.at.y, s.err, s.k, side, s.clear, s.checks);
     return s;
   };
   // Steers at an aim; true when the plan taken meets nothing on its way there.
