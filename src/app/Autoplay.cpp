@@ -368,7 +368,7 @@ struct Ball {
   Vector2 kick;
   int side;
   float gPlay;
-  float radius;
+  float radius;   // the ball's, with the clearance its flights keep from anything in the way
   bool touching;  // against something now (rolling, resting): its first flight is not judged
   Flight Tapped(const Flight& f, int s) const { return Flight{f.p, {kick.x * static_cast<float>(s), kick.y}, gPlay}; }
 };
