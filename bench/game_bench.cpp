@@ -3,6 +3,7 @@
 //   BM_GameFrame      one frame without drawing (the game's logic, physics, UI and audio;
 //                     the built-in player's own planning is left out of the timing),
 //                     with the median, the 99th percentile and the physics step's share;
+//                     the player's own step is timed apart (player_mean_us, player_p99_us);
 //   BM_RenderedFrame  drawing one frame of that game at 750 x 1334 with the software renderer.
 #include <benchmark/benchmark.h>
 
@@ -43,10 +44,13 @@ Autoplay& Player() {
   return player;
 }
 
-// One frame of the game with the player's taps, timing only the game's own frame.
-bool GameFrame(double* micros = nullptr) {
+// One frame of the game with the player's taps, timing the game's own frame and, apart, the
+// player's step before it.
+bool GameFrame(double* micros = nullptr, double* playerMicros = nullptr) {
+  auto p0 = Clock::now();
   Player().Step();
   auto t0 = Clock::now();
+  if (playerMicros) *playerMicros = Micros(t0 - p0);
   Engine::Instance().Frame();
   if (micros) *micros = Micros(Clock::now() - t0);
   return !Engine::Instance().quitRequested();
@@ -85,18 +89,20 @@ void BM_GameFrame(benchmark::State& state) {
     Physics2D::Simulate(Time::fixedDeltaTime);
     physics += Clock::now() - t0;
   });
-  std::vector<double> frames, physicsPerFrame;
+  std::vector<double> frames, physicsPerFrame, player;
   frames.reserve(200000);
   physicsPerFrame.reserve(200000);
+  player.reserve(200000);
   for (auto _ : state) {
     physics = {};
-    double us = 0;
-    if (!GameFrame(&us)) {
+    double us = 0, playerUs = 0;
+    if (!GameFrame(&us, &playerUs)) {
       state.SkipWithError("the game stopped");
       break;
     }
     frames.push_back(us);
     physicsPerFrame.push_back(Micros(physics));
+    player.push_back(playerUs);
   }
   Engine::Instance().RemoveHook(hook);
   Physics2D::autoSimulation = true;
@@ -106,6 +112,10 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["median_us"] = Percentile(frames, 0.5);
   state.counters["p99_us"] = Percentile(frames, 0.99);
   state.counters["physics_share_pct"] = total > 0 ? 100.0 * phys / total : 0;
+  double planning = 0;
+  for (double p : player) planning += p;
+  state.counters["player_mean_us"] = player.empty() ? 0 : planning / static_cast<double>(player.size());
+  state.counters["player_p99_us"] = Percentile(player, 0.99);
   FinishApp();
   std::filesystem::remove_all(dir);
 }

@@ -1,9 +1,11 @@
 #pragma once
-// The game's built-in player (--autoplay): it presses play on the main page, taps by a simple
-// policy on the live state of the ball and the next basket, takes every second continue offer
-// when a video is ready, and goes home from the game-over page to start again.
+// The game's built-in player (--autoplay): it presses play on the main page, plans its taps on
+// the live state of the ball, the next basket and what ray casts show of the course around the
+// ball, takes every second continue offer when a video is ready, and goes home from the
+// game-over page to start again.
 // It drives the game only through the touch input and the buttons a player would use, so it
 // doubles as the demo, the soak driver and the benchmark driver.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,15 @@ namespace zorbly {
 class BasketScript;
 class Collider2D;
 class LevelButton;
+struct CourseView;
 
 class Autoplay {
  public:
+  Autoplay();
+  ~Autoplay();
+  Autoplay(const Autoplay&) = delete;
+  Autoplay& operator=(const Autoplay&) = delete;
+
   // Once before every frame. Touches it makes reach the game in that frame.
   void Step();
 
@@ -49,10 +57,13 @@ class Autoplay {
   std::vector<Ref<BasketScript>> givenUp_;  // baskets it got stuck aiming at, in this run
   Ref<Collider2D> target_;        // the obstacle steered at, once the run has gone on for long
   int framesOnTarget_ = 0;
+  int blockedFrames_ = 0;         // frames it has seen no clear way to that obstacle
   std::vector<Ref<Collider2D>> missed_;  // obstacles it could not reach, in this run
   Ref<LevelButton> gate_;         // the button of the next gate down the course
   int framesOnGate_ = 0;
+  bool gateAimed_ = false;        // the last plan was for getting through a gate
   bool hopAgain_ = false;         // the last hop along a gate went away from its button
+  std::unique_ptr<CourseView> view_;  // what it last saw of the course around the ball
   unsigned random_ = 12345;       // its own generator: the game's draws stay as they are
   long long runStartFrame_ = 0;
   int taps_ = 0;

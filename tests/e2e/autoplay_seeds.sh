@@ -8,14 +8,16 @@
 # default 3), PLAY_SECONDS (per seed, default 300), SIZE (default 180x320: the play is the same frame
 # for frame at any size of the game's aspect, only the drawing costs more), JOBS (runs side by
 # side, default 2), MIN_RUNS (default 3), MAX_GAP (default 200).
-# The full check, by hand on the release build:
-#   SEEDS=40 FAST_SEEDS=40 SIZE=750x1334 JOBS=6 MIN_RUNS=5 bash tests/e2e/autoplay_seeds.sh build/release/zorbly .
-# It does not pass with MIN_RUNS=5 yet: with the tired rule (docs/automation.md) all 40 seeds
-# of the built-in player but one end 5 or more runs (median 7), and 37 of the 40 of the fast
-# tapper (the rest 4); the long runs are balls that cannot get past a gate whose button sits
-# under a ledge or a trampoline. CI asks for 3 runs, and for a run to end in every 200 s.
-# CI cost under the sanitizer build: about 36 CPU-seconds per seed of 300 s at 180x320, so the
-# default 7 seeds take about 4 CPU-minutes (2 minutes on 2 cores).
+# The full check, by hand on the release build (about 30 s with JOBS=8 on a 15-core machine; the
+# play is the same frame for frame at the game's own size, SIZE=750x1334, which takes about
+# 5 minutes with JOBS=6):
+#   SEEDS=40 FAST_SEEDS=40 SIZE=180x320 JOBS=8 MIN_RUNS=5 bash tests/e2e/autoplay_seeds.sh build/release/zorbly .
+# Measured, alike at both sizes: the built-in player alone ends 7 to 10 runs per seed (median
+# 8), its longest run 66 s; with the fast tapper 6 to 11 (median 9), the longest 79 s; no seed
+# under 5. On seeds 1 to 80 (SEEDS=80 FAST_SEEDS=80): 6 to 12 (median 8), longest 87 s, and 6 to
+# 11 (median 9), longest 89 s. CI asks for 3 runs, and for a run to end in every 200 s.
+# CI cost under the sanitizer build: about 9 CPU-seconds per seed of 300 s at 180x320 on that
+# machine, so the default 7 seeds take about a minute of CPU (35 s with the default 2 jobs).
 . "$(dirname "$0")/lib/common.bash"
 
 SEEDS=${SEEDS:-4}

@@ -7,7 +7,7 @@
 #   the lock is gone, and an exit while they still cannot be written is exit 1;
 # - events that cannot be written (a full disk, a folder in the file's place) are reported
 #   once on stderr.
-# Bounded: about ten headless runs of at most 30 game seconds, plus waits of a few seconds;
+# Bounded: about ten headless runs of at most 60 game seconds, plus waits of a few seconds;
 # about 60 s under the sanitizer build on 2 cores.
 . "$(dirname "$0")/lib/common.bash"
 
@@ -181,7 +181,9 @@ make_profile "$d"
 rm -f "$d/analytics.jsonl" "$d/app_events.jsonl"
 ln -s /dev/full "$d/analytics.jsonl"
 mkdir "$d/app_events.jsonl"
-printf 'wait 30\n' >"$WORK/events.script"
+# Long enough for the built-in player's first run to end (at 33 s on this seed), whose death is
+# the first analytics event of a profile that has played before.
+printf 'wait 60\n' >"$WORK/events.script"
 run events "${ARGS[@]}" --data-dir "$d" --script "$WORK/events.script"
 expect_exit events 0
 n=$(grep -c "analytics.jsonl" "$WORK/events.err")
