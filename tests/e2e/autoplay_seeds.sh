@@ -7,15 +7,15 @@
 # Options (environment): SEEDS (autoplay seeds, default 4), FAST_SEEDS (fast-tap seeds,
 # default 3), PLAY_SECONDS (per seed, default 300), SIZE (default 180x320: the play is the same frame
 # for frame at any size of the game's aspect, only the drawing costs more), JOBS (runs side by
-# side, default 2), MIN_RUNS (default 3), MAX_GAP (default 200).
+# side, default 2), MIN_RUNS (default 5), MAX_GAP (default 200).
 # The full check, by hand on the release build (about 30 s with JOBS=8 on a 15-core machine; the
 # play is the same frame for frame at the game's own size, SIZE=750x1334, which takes about
 # 5 minutes with JOBS=6):
 #   SEEDS=40 FAST_SEEDS=40 SIZE=180x320 JOBS=8 MIN_RUNS=5 bash tests/e2e/autoplay_seeds.sh build/release/zorbly .
-# Measured, alike at both sizes: the built-in player alone ends 7 to 10 runs per seed (median
-# 8), its longest run 66 s; with the fast tapper 6 to 11 (median 9), the longest 79 s; no seed
-# under 5. On seeds 1 to 80 (SEEDS=80 FAST_SEEDS=80): 6 to 12 (median 8), longest 87 s, and 6 to
-# 11 (median 9), longest 89 s. CI asks for 3 runs, and for a run to end in every 200 s.
+# Measured with the continue offer and the game-over page in the way of every run's end (the
+# player leaves the first offer to run out): the built-in player alone ends 6 to 9 runs per
+# seed (median 7), its longest run 72 s; with the fast tapper 5 to 9 (median 7), the longest
+# 97 s; no seed under 5. CI asks for 5 runs too, and for a run to end in every 200 s.
 # CI cost under the sanitizer build: about 9 CPU-seconds per seed of 300 s at 180x320 on that
 # machine, so the default 7 seeds take about a minute of CPU (35 s with the default 2 jobs).
 . "$(dirname "$0")/lib/common.bash"
@@ -25,7 +25,7 @@ FAST_SEEDS=${FAST_SEEDS:-3}
 SECONDS_PER_SEED=${PLAY_SECONDS:-300}
 SIZE=${SIZE:-180x320}
 JOBS=${JOBS:-2}
-MIN_RUNS=${MIN_RUNS:-3}
+MIN_RUNS=${MIN_RUNS:-5}
 MAX_GAP=${MAX_GAP:-200}
 
 # Scripts: dumps every 2 s; the fast tapper also climbs back for 3 s (a tap every 8 frames,
