@@ -33,15 +33,10 @@ GameManager* GameManager::instance = nullptr;
 
 void GameManager::LoadCohortConfig() {
   if (!cohortList.empty() || cohortsConfig.empty()) return;
-  auto text = Resources::LoadText(cohortsConfig);
-  if (!text) {
-    Log::Error("GameManager: cohort config \"" + cohortsConfig + "\" not found");
-    return;
-  }
-  std::string err;
-  auto j = ParseJson(*text, &err);
-  if (!j || !j->is_object()) {
-    Log::Error("GameManager: cohort config \"" + cohortsConfig + "\" is not a JSON object: " + err);
+  std::string why;
+  auto j = LoadJsonObject(cohortsConfig, &why);
+  if (!j) {
+    Log::Error("GameManager: cohort config \"" + cohortsConfig + "\" " + why);
     return;
   }
   LoadContext ctx;

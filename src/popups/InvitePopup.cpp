@@ -4,22 +4,16 @@
 #include "platform/anim/Animation.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
-#include "platform/io/Resources.h"
 #include "platform/services/Device.h"
 
 namespace zorbly {
 
 void InvitePopup::Awake() {
   if (linksConfig.empty()) return;
-  auto text = Resources::LoadText(linksConfig);
-  if (!text) {
-    Log::Error("InvitePopup: links config \"" + linksConfig + "\" not found; keeping the built-in links");
-    return;
-  }
-  std::string err;
-  auto j = ParseJson(*text, &err);
-  if (!j || !j->is_object()) {
-    Log::Error("InvitePopup: links config \"" + linksConfig + "\" is not a JSON object: " + err);
+  std::string why;
+  auto j = LoadJsonObject(linksConfig, &why);
+  if (!j) {
+    Log::Error("InvitePopup: links config \"" + linksConfig + "\" " + why + "; keeping the built-in links");
     return;
   }
   for (auto [key, field] : {std::pair{"inviteLink", &inviteLink}, std::pair{"messengerLink", &messengerLink}}) {

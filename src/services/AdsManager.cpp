@@ -4,7 +4,6 @@
 
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
-#include "platform/io/Resources.h"
 #include "platform/services/Adverts.h"
 
 namespace zorbly {
@@ -24,16 +23,10 @@ bool AdsManager::LoadAppKeys() {
   androidAppKey.clear();
   iosAppKey.clear();
   const std::string where = "AdsManager: " + appKeysConfig + ".json";
-  std::optional<std::string> text = Resources::LoadText(appKeysConfig);
-  if (!text) {
-    Log::Alert(where + " not found; the advert service gets no application keys");
-    return false;
-  }
-  std::string error;
-  std::optional<Json> j = ParseJson(*text, &error);
-  if (!j || !j->is_object()) {
-    Log::Alert(where + " is not a JSON object (" + (j ? std::string("wrong kind of value") : error) +
-               "); the advert service gets no application keys");
+  std::string why;
+  std::optional<Json> j = LoadJsonObject(appKeysConfig, &why);
+  if (!j) {
+    Log::Alert(where + " " + why + "; the advert service gets no application keys");
     return false;
   }
   bool ok = true;

@@ -3,7 +3,6 @@
 #include "menus/UIManager.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
-#include "platform/io/Resources.h"
 #include "platform/services/Automation.h"
 #include "platform/services/WebRequest.h"
 #include "platform/time/Time.h"
@@ -49,13 +48,11 @@ void NetworkAvailable::LoadAddresses() {
     return;
   }
   if (!referenceAddresses.empty() || addressesConfig.empty()) return;
-  auto text = Resources::LoadText(addressesConfig);
-  std::string err;
-  auto j = text ? ParseJson(*text, &err) : std::nullopt;
-  const Json* list = j && j->is_object() ? Member(*j, "referenceAddresses") : nullptr;
+  std::string why;
+  auto j = LoadJsonObject(addressesConfig, &why);
+  const Json* list = j ? Member(*j, "referenceAddresses") : nullptr;
   if (!list || !list->is_array()) {
-    Log::Error("NetworkAvailable: config \"" + addressesConfig + "\" has no referenceAddresses list" +
-               (err.empty() ? std::string() : ": " + err));
+    Log::Error("NetworkAvailable: config \"" + addressesConfig + "\" " + (j ? "has no referenceAddresses list" : why));
     return;
   }
   for (const Json& a : *list)

@@ -5,7 +5,6 @@
 #include "menus/UIManager.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
-#include "platform/io/Resources.h"
 #include "platform/services/Automation.h"
 #include "platform/services/GamesService.h"
 #include "services/NetworkAvailable.h"
@@ -65,12 +64,10 @@ void SocialManager::LoadIds() {
   if (leaderboardsConfig.empty()) return;
   if (!androidMain.empty() && !androidLongShot.empty() && !androidWallToWall.empty() && !androidTimeLimit.empty())
     return;
-  auto text = Resources::LoadText(leaderboardsConfig);
-  std::string err;
-  auto j = text ? ParseJson(*text, &err) : std::nullopt;
-  if (!j || !j->is_object()) {
-    Log::Error("SocialManager: leaderboard config \"" + leaderboardsConfig + "\" is missing or not a JSON object" +
-               (err.empty() ? std::string() : ": " + err));
+  std::string why;
+  auto j = LoadJsonObject(leaderboardsConfig, &why);
+  if (!j) {
+    Log::Error("SocialManager: leaderboard config \"" + leaderboardsConfig + "\" " + why);
     return;
   }
   auto fill = [&](std::string& field, const char* key) {

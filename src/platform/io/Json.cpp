@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/io/Log.h"
+#include "platform/io/Resources.h"
 
 namespace zorbly {
 namespace {
@@ -60,6 +61,21 @@ std::optional<Json> ParseJson(std::string_view text, std::string* error) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<Json> LoadJsonObject(std::string_view name, std::string* why) {
+  std::optional<std::string> text = Resources::LoadText(name);
+  if (!text) {
+    *why = "not found";
+    return std::nullopt;
+  }
+  std::string error;
+  std::optional<Json> j = ParseJson(*text, &error);
+  if (!j || !j->is_object()) {
+    *why = "is not a JSON object: " + (j ? std::string("its top value is of another kind") : error);
+    return std::nullopt;
+  }
+  return j;
 }
 
 int AsInt(const Json& value, int def) { return ToInteger<int>(value, def); }

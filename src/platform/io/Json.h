@@ -15,6 +15,11 @@ using Json = nlohmann::ordered_json;
 // caller knows which file it was); without it the failure is logged as an error.
 std::optional<Json> ParseJson(std::string_view text, std::string* error = nullptr);
 
+// A configuration asset: the JSON object in the text resource `name` (Resources::LoadText).
+// Without one, nullopt, and `why` says "not found" or "is not a JSON object: REASON"; the
+// caller logs it with its own name and what it does without.
+std::optional<Json> LoadJsonObject(std::string_view name, std::string* why);
+
 // Lenient reads that convert the way stored game data needs and return `def` otherwise.
 // Numbers: integers, floats (truncated toward zero, saturated to the type's range), numeric
 // text such as "12" or "-3.5", and booleans (1/0).
