@@ -29,6 +29,7 @@
 #include "platform/services/GamesService.h"
 #include "platform/services/WebRequest.h"
 #include "platform/services/DeviceClock.h"
+#include "platform/services/TrustedClock.h"
 #include "platform/store/DataFolderLock.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/time/Time.h"
@@ -136,6 +137,7 @@ bool TearDown(Run& r) {
   if (r.audioOpen) Backends::CloseAudio();
   if (r.displayOpen) Backends::CloseDisplay();
   r.audioOpen = r.displayOpen = false;
+  TrustedClock::Stop();  // reports its own failure; the gift times stay in the settings store
   bool saved = Prefs().Close();
   Games().Close();
   Analytics().CloseFile();
@@ -288,6 +290,8 @@ int StartApp(int argc, char** argv) {
   // Headless runs count frames so they repeat; seeded ones also start on a fixed date.
   DeviceClock::Start(o.seed && fixed ? DeviceClock::kFixedEpoch : DeviceClock::WallNow(),
                      fixed ? DeviceClock::Mode::Frames : DeviceClock::Mode::Wall);
+  TrustedClock::Start(dataDir);
+  engine.AddHook(EnginePhase::AfterFrame, [] { TrustedClock::Save(10); });
 
   std::string why;
   if (!Backends::OpenDisplay(o.headless, r.options.width, r.options.height, why)) {

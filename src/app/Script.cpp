@@ -11,6 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/services/Automation.h"
 #include "platform/services/DeviceClock.h"
+#include "platform/services/TrustedClock.h"
 
 namespace zorbly {
 
@@ -178,6 +179,10 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
     } else if (name == "clock") {
       c.op = ScriptOp::Clock;
       if (!count(1, "SECONDS") || !number(args[0], c.seconds)) return false;
+    } else if (name == "elapse") {
+      c.op = ScriptOp::Elapse;
+      if (!count(1, "SECONDS") || !number(args[0], c.seconds)) return false;
+      if (c.seconds < 0) return fail("elapse: time only passes forward (use clock to set the device's date back)");
     } else if (name == "screenshot") {
       c.op = ScriptOp::Screenshot;
       if (!textArg("a file name")) return false;
@@ -344,7 +349,10 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
       frames = 1;
       return Next::Frames;
     case ScriptOp::Clock:
-      DeviceClock::Advance(c.seconds);
+      DeviceClock::Advance(c.seconds);  // the player's date only; the trusted clock ignores it
+      return Next::Done;
+    case ScriptOp::Elapse:
+      TrustedClock::Elapse(c.seconds);
       return Next::Done;
     case ScriptOp::Screenshot: {
       if (!framesRan_) return Next::Again;  // nothing drawn yet: draw a frame first

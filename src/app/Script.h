@@ -8,7 +8,7 @@
 
 namespace zorbly {
 
-enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Screenshot, Dump, ExpectPage, ExpectText,
+enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Elapse, Screenshot, Dump, ExpectPage, ExpectText,
                       UntilPage, UntilPopup, Resize, NetworkCheck, Quit };
 
 struct ScriptCommand {

@@ -7,7 +7,7 @@
 #include "core/GameManager.h"
 #include "menus/MainPage.h"
 #include "platform/anim/Animation.h"
-#include "platform/services/DeviceClock.h"
+#include "platform/services/TrustedClock.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
@@ -50,7 +50,7 @@ void NotificationPopup::Update() {
   GameManager* gm = GameManager::Instance();
   if (gm && gm->userData) {
     // The gift time and the clock are both read through the device clock's date.
-    const double left = gm->userData->OpenGiftTimer().ToUnixSeconds() - DeviceClock::Now();
+    const double left = gm->userData->OpenGiftTimer().ToUnixSeconds() - TrustedClock::Now();
     remainingTime.ticks = static_cast<int64_t>(std::llround(left * static_cast<double>(kTicksPerSecond)));
     if (CountdownShows(remainingTime) && uiTimeLeft)
       uiTimeLeft->text = FormatCountdown(remainingTime.Hours(), remainingTime.Minutes(), remainingTime.Seconds());

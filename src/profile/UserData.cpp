@@ -7,7 +7,7 @@
 #include "platform/io/EventLog.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
-#include "platform/services/DeviceClock.h"
+#include "platform/services/TrustedClock.h"
 #include "platform/store/SettingsStore.h"
 
 namespace zorbly {
@@ -88,7 +88,7 @@ void AppendUnique(std::vector<int>& v, int x) {
 
 // The gift timer's clock. The device clock is what the tamper-resistant clock builds on;
 // the timer is kept as a local time, as the gift page compares it with local times.
-DateTime GiftClockNow() { return DateTime::FromUnixSeconds(DeviceClock::Now(), DateTimeKind::Local); }
+DateTime GiftClockNow() { return DateTime::FromUnixSeconds(TrustedClock::Now(), DateTimeKind::Local); }
 
 }  // namespace
 

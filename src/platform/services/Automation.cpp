@@ -7,6 +7,7 @@
 #include "platform/io/Log.h"
 #include "platform/io/Memory.h"
 #include "platform/services/DeviceClock.h"
+#include "platform/services/TrustedClock.h"
 #include "platform/time/Time.h"
 
 namespace zorbly::Automation {
@@ -83,6 +84,7 @@ void FillDump(Json& out) {
   out["time"] = Time::time;
   out["timeScale"] = Time::timeScale;
   out["deviceTime"] = DeviceClock::Now();
+  out["trustedTime"] = TrustedClock::Now();
   out["heapBytes"] = Memory::HeapBytesInUse();
   out["residentBytes"] = Memory::ResidentBytes();
   // A copy: a provider may add or remove providers.

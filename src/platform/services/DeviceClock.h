@@ -7,7 +7,8 @@
 // `elapsed` is the monotonic time since then: frames / 60 in frame mode (headless, so runs
 // repeat), the steady clock in wall mode (windowed); `offset` is what Advance added (the
 // automation script's `clock SECONDS`). Before Start the clock reads the wall time in wall
-// mode. The tamper-resistant clock builds on this one, so moving this clock moves both.
+// mode. The tamper-resistant clock (TrustedClock.h) reads only this clock's monotonic part
+// after its start, so moving this clock by hand does not move it.
 #include <cstdint>
 
 namespace zorbly::DeviceClock {

@@ -69,6 +69,7 @@ TEST(ScriptParse, RejectsBadLinesNamingThem) {
       {"tap 0.5 0.5 0.5", "script:1: tap takes no arguments or two"},
       {"down -0.1 0", "script:1: down: X and Y must be between 0 and 1"},
       {"clock", "script:1: clock takes 1 argument"},
+      {"elapse -5", "script:1: elapse: time only passes forward"},
       {"press   ", "script:1: press needs a button name"},
       {"expect page", "script:1: expect page needs a page name"},
       {"WAIT 1", "script:1: unknown command 'WAIT'"},
