@@ -25,7 +25,7 @@ void Boomerang::ActivatePlayer() {
   PlayerManager::isPlayerDead = false;
   isSpinning = true;
   currentRotSpeed = rotateSpeed;
-  hold_.held = false;
+  hold_.Clear();
   kit::SetAngle(*this, 0);
   kit::Show(*this);
 }
@@ -68,14 +68,14 @@ void Boomerang::Update() {
 
 void Boomerang::FixedUpdate() {
   kit::CapSpeed(rb.get(), kMaxSpeed);
-  if (!hold_.held) kit::Turn(rb.get(), currentRotSpeed * Time::fixedDeltaTime);
+  if (!hold_.still) kit::Turn(rb.get(), currentRotSpeed * Time::fixedDeltaTime);
 }
 
 void Boomerang::OnPlayerDeath() {
   kit::Stop(rb.get(), true);
   isSpinning = true;
   currentRotSpeed = 0;
-  hold_.held = false;
+  hold_.Clear();
   PlayerManager::isPlayerDead = true;
   kit::PlayDeath(*this);
 }

@@ -28,7 +28,6 @@ class Boomerang : public BasePlayer {
 
   void OnPlayerDeath();
   void OnFinishLevel();
-  bool Held() const { return hold_.held; }
 
   void Update() override;
   void FixedUpdate() override;

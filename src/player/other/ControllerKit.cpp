@@ -49,14 +49,15 @@ void Hold::Enter(BasePlayer& p, const char* kind) {
     Log::Info(std::string(kind) + " has no idle state: the ball is held still until play resumes");
   Stop(p.rb.get(), true);
   SetAngle(p, 0);
-  if (!Run().OnMainPage()) held = true;
+  still = true;
+  held = !Run().OnMainPage();
   Show(p);
   if (BaseVisualPlayer* v = p.visual.get()) v->PlayRespawnAnimation();
 }
 
 void Hold::Release(BasePlayer& p, float gravityScale) {
   if (Rigidbody2D* body = p.rb.get()) body->gravityScale = gravityScale;
-  held = false;
+  Clear();
 }
 
 }  // namespace zorbly::controllerkit

@@ -27,7 +27,7 @@ constexpr float kInsideLimit = 0.01f;
 
 void Egyptian::ActivatePlayer() {
   gameObject->SetActive(true);
-  hold_.held = false;
+  hold_.Clear();
   if (Rigidbody2D* body = rb.get()) body->gravityScale = 0;
   stopRot = true;
   kit::SetAngle(*this, 0);
@@ -61,7 +61,7 @@ void Egyptian::Update() {
 }
 
 void Egyptian::FixedUpdate() {
-  if (stopRot || hold_.held) return;
+  if (stopRot || hold_.still) return;
   Rigidbody2D* body = rb.get();
   float angle = body ? body->rotation() : transform()->rotation();
   // The turn of this step, unless the body already stands on a limit: then it is set just
@@ -81,7 +81,7 @@ void Egyptian::FixedUpdate() {
 
 void Egyptian::OnPlayerDeath() {
   PlayerManager::isPlayerDead = true;
-  hold_.held = false;
+  hold_.Clear();
   kit::PlayDeath(*this);
   kit::Stop(rb.get(), true);
 }

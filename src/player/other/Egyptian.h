@@ -27,7 +27,6 @@ class Egyptian : public BasePlayer {
 
   void OnPlayerDeath();
   void OnFinishLevel();
-  bool Held() const { return hold_.held; }
 
   void Update() override;
   void FixedUpdate() override;

@@ -24,7 +24,7 @@ const bool registered = RegisterComponent<ReversePlayer>("ReversePlayer", [](Fie
 void ReversePlayer::ActivatePlayer() {
   if (Rigidbody2D* body = rb.get()) body->gravityScale = kGravityScale;
   isPlayerDead = false;
-  hold_.held = false;
+  hold_.Clear();
   kit::Show(*this);
 }
 
@@ -61,7 +61,7 @@ void ReversePlayer::FixedUpdate() {
 }
 
 void ReversePlayer::LateUpdate() {
-  if (hold_.held) return;
+  if (hold_.still) return;
   if (BaseVisualPlayer* v = visual.get()) {
     Transform* t = v->transform();
     // Kept within a turn so a long run does not lose precision.
@@ -72,7 +72,7 @@ void ReversePlayer::LateUpdate() {
 void ReversePlayer::OnPlayerDeath() {
   kit::Stop(rb.get(), true);
   isPlayerDead = true;
-  hold_.held = false;
+  hold_.Clear();
   kit::PlayDeath(*this);
   Log::Info("OnPlayerDeath from reverse");
 }

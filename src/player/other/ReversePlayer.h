@@ -26,7 +26,6 @@ class ReversePlayer : public BasePlayer {
   void OnTap() override;
 
   void OnPlayerDeath();
-  bool Held() const { return hold_.held; }
 
   void FixedUpdate() override;
   void LateUpdate() override;

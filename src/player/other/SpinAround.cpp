@@ -33,7 +33,7 @@ void SpinAround::Start() {
 
 void SpinAround::ActivatePlayer() {
   gameObject->SetActive(true);
-  hold_.held = false;
+  hold_.Clear();
   if (Rigidbody2D* body = rb.get()) body->SetVelocity({0, moveSpeed});
   if (BaseVisualPlayer* v = visual.get()) v->ActivateVisualPlayer();
 }
@@ -65,14 +65,14 @@ void SpinAround::Update() {
 }
 
 void SpinAround::FixedUpdate() {
-  if (hold_.held) return;
+  if (hold_.still) return;
   // The speed named for release turns the held ball, and the one named for holding the free one.
   float degreesPerSecond = isHolding ? -releaseSpinSpeed : holdSpinSpeed;
   kit::Turn(rb.get(), degreesPerSecond * Time::fixedDeltaTime);
 }
 
 void SpinAround::OnPlayerDeath() {
-  hold_.held = false;
+  hold_.Clear();
   kit::PlayDeath(*this);
   if (Rigidbody2D* body = rb.get()) body->SetVelocity({0, 0});
 }

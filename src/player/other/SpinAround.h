@@ -28,7 +28,6 @@ class SpinAround : public BasePlayer {
 
   void OnPlayerDeath();
   void OnFinishLevel();
-  bool Held() const { return hold_.held; }
 
   void Awake() override;
   void Start() override;
