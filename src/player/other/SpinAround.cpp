@@ -28,7 +28,8 @@ void SpinAround::Awake() {
 
 void SpinAround::Start() {
   isHolding = false;
-  if (Rigidbody2D* body = rb.get()) body->SetVelocity({0, moveSpeed});
+  // A ball the manager already holds (the main page) starts moving when play resumes.
+  if (Rigidbody2D* body = rb.get(); body && !hold_.still) body->SetVelocity({0, moveSpeed});
 }
 
 void SpinAround::ActivatePlayer() {

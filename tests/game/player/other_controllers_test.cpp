@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/CommandLine.h"
+#include "menus/UIManager.h"
 #include "player/other/Boomerang.h"
 #include "player/other/ControllerTemplates.h"
 #include "player/other/DoublePairs.h"
@@ -262,6 +263,43 @@ TEST_F(OtherControllerTest, ControllersWithoutAnIdleStateHoldTheBallUntilPlayRes
     EXPECT_EQ(Body()->gravityScale, c.playGravity < -90 ? templateGravity : c.playGravity);
     Frames(20);
     EXPECT_GT((BallPos() - at).magnitude() + std::abs(Angle()), 0.05f) << "plays again";
+  }
+}
+
+// On the main page the hold keeps the ball still and the page's taps out, and the run started
+// from there still gets its opening tap.
+TEST_F(OtherControllerTest, OnTheMainPageTheBallWaitsStillAndTheRunStartsWithItsOpeningTap) {
+  for (const char* name : {"ReversePlayer", "Boomerang", "SpinAround"}) {
+    SCOPED_TRACE(name);
+    TearDown();
+    SetUp();
+    UIManager* ui = scene->CreateGameObject("UI")->AddComponent<UIManager>();
+    ui->currentPageIndex = static_cast<int>(MenuPages::MainPage);
+    MakeManager();
+    std::string why;
+    ASSERT_TRUE(PlaceOtherController(*pm, PlayerType::Default01, PlayerVisuals::OneBall, name, why)) << why;
+    pm->AttachVisualFromMainPage(Level(PlayerType::Default01));
+    ASSERT_TRUE(pm->currentPlayer);
+    Frames(2);
+    Vector2 at = BallPos();
+    float angle = Angle(), visualAngle = pm->currentPlayer->visual->transform()->localRotation();
+    Tap();
+    Down();
+    Frames(20);
+    Up();
+    EXPECT_NEAR((BallPos() - at).magnitude(), 0, 1e-3);
+    EXPECT_NEAR(Angle(), angle, 1e-3);
+    EXPECT_NEAR(pm->currentPlayer->visual->transform()->localRotation(), visualAngle, 1e-3);
+
+    ui->currentPageIndex = static_cast<int>(MenuPages::MainPage) + 1;
+    pm->OnStartGame(Level(PlayerType::Default01), true);
+    Frames(20);
+    EXPECT_GT((BallPos() - at).magnitude(), 0.3f) << "the ball plays";
+    if (auto* r = dynamic_cast<ReversePlayer*>(pm->currentPlayer.get())) {
+      EXPECT_FALSE(r->isPlayerDead);
+      EXPECT_LT(BallPos().y, at.y) << "the opening tap pushed it down";
+    }
+    if (dynamic_cast<Boomerang*>(pm->currentPlayer.get())) EXPECT_EQ(n.jumps, 1) << "the opening tap reached it";
   }
 }
 
