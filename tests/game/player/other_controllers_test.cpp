@@ -303,6 +303,33 @@ TEST_F(OtherControllerTest, OnTheMainPageTheBallWaitsStillAndTheRunStartsWithIts
   }
 }
 
+// Death and finish as each controller handles them, and unsubscribing removes both handlers.
+TEST_F(OtherControllerTest, DeathAndFinishStopTheBallByEachControllersRule) {
+  struct Case {
+    const char* name;
+    bool finishStops;  // ReversePlayer does not listen for the finish
+  } const cases[] = {{"Boomerang", true},      {"DoublePairs", true},   {"Egyptian", true},
+                     {"FlipFlopPlayer", true}, {"ReversePlayer", false}, {"SpinAround", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int event = 0; event < 3; ++event) {  // death, finish, death after unsubscribing
+      TearDown();
+      SetUp();
+      Start<BasePlayer>(c.name);
+      Frames(10);
+      ASSERT_GT(Velocity().magnitude(), 0.1f) << "moving before the event";
+      if (event == 2) pm->currentPlayer->UnregisterToEvents();
+      if (event == 1) EventManager::Instance().SendOnFinishLevelEvent();
+      else EventManager::Instance().SendPlayerDeathEvent();
+      bool stops = event == 0 || (event == 1 && c.finishStops);
+      EXPECT_EQ(Velocity().magnitude() == 0, stops) << "event " << event;
+      // Only a death handled by the controller plays the death animation.
+      EXPECT_EQ(FirstBall()->ball->activeSelf(), event != 0) << "event " << event;
+      if (auto* r = dynamic_cast<ReversePlayer*>(pm->currentPlayer.get())) EXPECT_EQ(r->isPlayerDead, event == 0);
+    }
+  }
+}
+
 TEST_F(OtherControllerTest, AnUnknownTemplateNameIsRefusedAndChangesNothing) {
   MakeManager();
   BasePlayer* before = pm->playerTypes[0].get();
