@@ -312,6 +312,8 @@ int StartApp(int argc, char** argv) {
   scene->buildIndex = o.scene == "main" ? 0 : 1;
   LevelLoaderManager::levelOverride.reset();
   LevelLoaderManager::playerTypeOverride.reset();
+  LevelLoaderManager::controllerOverride.reset();
+  if (!o.controller.empty()) LevelLoaderManager::controllerOverride = o.controller;
   if (!o.level.empty()) LevelLoaderManager::levelOverride = o.level;
   if (PlayerType t; !o.playerType.empty() && TryParseEnum(o.playerType, t)) LevelLoaderManager::playerTypeOverride = t;
   std::vector<std::string> errors;

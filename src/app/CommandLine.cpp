@@ -118,7 +118,7 @@ bool ReferenceAddressesAllowed(const AppOptions& o, std::string& why) {
 std::string UsageText() {
   return "usage: zorbly [--headless] [--data-dir DIR] [--assets DIR] [--size WxH] [--seed N] [--log]\n"
          "              [--script FILE|-] [--seconds S] [--screenshot FILE.png] [--ads reward|skip|nofill]\n"
-         "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE]\n"
+         "              [--autoplay] [--scene NAME] [--level NAME] [--player-type TYPE] [--controller NAME]\n"
          "              [--clear-color RRGGBB] [--fixed-frames] [--online]\n"
          "              [--reference-addresses URL1,URL2]\n"
          "       zorbly level preview NAME --out FILE.png [--seed N]\n"
@@ -142,6 +142,9 @@ std::string UsageText() {
          "  --scene NAME         start with assets/scenes/NAME.json (default main)\n"
          "  --level NAME         the level the level test scene lays out (Levels/NAME)\n"
          "  --player-type TYPE   the player type of the level test run (Default01 ... FlappyPlayer)\n"
+         "  --controller NAME    the level test run's controller: the template NAME of\n"
+         "                       prefabs/player/other/ (Boomerang, DoublePairs, Egyptian, ...)\n"
+         "                       placed at its player type\n"
          "  --clear-color RRGGBB clear every frame to this colour, to see what the scene leaves bare\n"
          "  --fixed-frames       a window's frames take 1/60 s each, as headless (repeatable runs)\n"
          "  --online             a headless or scripted run may make reachability checks outside\n"
@@ -208,7 +211,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (arg == "--autoplay") o.autoplay = true;
     } else if (arg == "--data-dir" || arg == "--assets" || arg == "--scene" || arg == "--screenshot" ||
                arg == "--script" || arg == "--size" || arg == "--seed" || arg == "--seconds" || arg == "--ads" ||
-               arg == "--level" || arg == "--player-type" || arg == "--clear-color" ||
+               arg == "--level" || arg == "--player-type" || arg == "--controller" || arg == "--clear-color" ||
                arg == "--reference-addresses") {
       if (!value(v)) return fail(arg + " needs a value");
       if (v.empty()) return fail(arg + " needs a value, got an empty text");
@@ -226,6 +229,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
           return fail("--player-type: expected one of Default01, Default02, Default03, TimePlayer, LimitPlayer, "
                       "ThreePointLimit, WallToWall, HoldPlayer, FlappyPlayer, got '" + v + "'");
         o.playerType = v;
+      } else if (arg == "--controller") {
+        // A plain template name: no folders, nothing outside the templates' folder.
+        bool plain = true;
+        for (char c : v)
+          if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) plain = false;
+        if (!plain) return fail("--controller: expected a template name (letters, digits, _), got '" + v + "'");
+        o.controller = v;
       } else if (arg == "--screenshot") {
         if (!EndsWithPng(v)) return fail("--screenshot: the file name must end in .png, got '" + v + "'");
         o.screenshot = v;
@@ -269,6 +279,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
 
+  if (!o.controller.empty() && (o.scene.empty() || o.scene == "main"))
+    return fail("--controller places a template in the level test scene: add --scene level_test");
   if (std::string why; !ReferenceAddressesAllowed(o, why)) return fail("--reference-addresses: " + why);
   if (o.headless && o.script.empty() && !o.seconds)
     return fail("headless runs need --script or --seconds (otherwise they would never end)");

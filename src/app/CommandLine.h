@@ -23,6 +23,7 @@ struct AppOptions {
   // The level test scene's course and player type (--level, --player-type); "" = the scene's.
   std::string level;
   std::string playerType;
+  std::string controller;  // a template name under prefabs/player/other/ (level test scene)
   // Every camera clears to this colour ("#RRGGBB"), "" = the scene's own: a colour nothing
   // else draws shows which parts of the view the scene leaves uncovered.
   std::string clearColor;

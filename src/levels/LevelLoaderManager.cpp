@@ -5,6 +5,7 @@
 #include "platform/io/Log.h"
 #include "platform/scene/Engine.h"
 #include "player/PlayerManager.h"
+#include "player/other/ControllerTemplates.h"
 
 namespace zorbly {
 
@@ -53,6 +54,14 @@ void LevelLoaderManager::Start() {
   if (!pm) {
     Log::Error("LevelLoaderManager: no player manager; the test run does not start");
     return;
+  }
+  if (controllerOverride) {
+    std::string why;
+    if (!PlaceOtherController(*pm, debugGameModes, debugPlayerStructure, *controllerOverride, why)) {
+      Log::Alert("--controller: " + why);
+      Engine::Instance().RequestQuit(2);
+      return;
+    }
   }
   // The manager sets itself up on its own first frame; the run starts after that.
   if (pm->started()) pm->OnStartGame(currentLevel, false);

@@ -32,6 +32,8 @@ class LevelLoaderManager : public Component {
   // `debugGameModes` of every test driver that wakes afterwards.
   static inline std::optional<std::string> levelOverride;
   static inline std::optional<PlayerType> playerTypeOverride;
+  // --controller: a template of prefabs/player/other/ placed at the run's player type.
+  static inline std::optional<std::string> controllerOverride;
 
   void ResetLevel();
   void OnChangeCharacterStandard();

@@ -86,6 +86,9 @@ void PlayerManager::Awake() {
         Vector3 at = p->transform()->position();
         out["ball"] = {{"x", at.x}, {"y", at.y}};
         if (auto* d = dynamic_cast<DefaultPlayer*>(p)) out["ballIdle"] = d->inIdleState;
+        // How far the body and the visual have turned (degrees), for the controllers that turn them.
+        BaseVisualPlayer* v = p->visual.get();
+        out["ballTurn"] = {{"body", p->transform()->rotation()}, {"visual", v ? v->transform()->localRotation() : 0.f}};
       }
       // Where a continue puts the ball back: the checkpoint height of the death layer.
       if (LayerPrefab* layer = Run().DeathLayer())
