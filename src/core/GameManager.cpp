@@ -289,7 +289,7 @@ void GameManager::UnlockCharacter(int index) {
 }
 
 void GameManager::SetPlayerSkin(int index) {
-  // The player manager's current skin is set here once the player manager exists.
+  player_link::SetCurrentSkin(index);
   if (userData) userData->SetCurrentCharacter(index);
 }
 

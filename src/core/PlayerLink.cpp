@@ -29,6 +29,10 @@ PlayerType CurrentPlayerType() {
   return gm && gm->userData ? gm->userData->CurrentPlayerType() : PlayerType::Default01;
 }
 
+void SetCurrentSkin(int index) {
+  if (PlayerManager* pm = Current()) pm->SetCurrentSkin(index);
+}
+
 int GetCurrentTries() {
   if (PlayerManager* pm = Current()) return pm->GetCurrentTries();
   return 0;

@@ -21,6 +21,8 @@ PlayerManager* Current();
 // Name of the current character's skin; empty when unknown.
 std::string CurrentSkinName();
 PlayerType CurrentPlayerType();
+// The character the ball wears from now on (an index of the skin list).
+void SetCurrentSkin(int index);
 int GetCurrentTries();
 void ResetPlayerFromCheckpoint();
 void ExitIdleState();
