@@ -109,7 +109,7 @@ breathe = {"name": "Breathe", "length": 2.4, "wrapMode": "Loop",
 controller = {"states": [{"name": "SelectCharacterAnim", "clip": select_clip, "loop": False, "next": "Idle"},
                          {"name": "Idle", "clip": breathe, "loop": True}],
               "default": "Idle"}
-big = box("BigBall", (0.5, 0.5), (270, 270),
+big = box("BigBall", (0.5, 0.5), (250, 250),
           comps=[img(WHITE, "char/Default"), {"type": "Animator", "runtimeAnimatorController": controller}])
 stage = box("Stage", (0.5, 0.5), (750, 420), (0, 150), kids=[
     box("Rays", (0.5, 0.5), (520, 520), comps=[img("#FFFFFF14", "ui/star"),

@@ -185,7 +185,15 @@ void CharacterSelectPage::Init() {
 void CharacterSelectPage::ReadSwipe() {
   if (Input::touchCount() == 0) return;
   const Touch t = Input::GetTouch(0);
-  if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Stationary) firstPressPos = t.position;
+  if (t.phase == TouchPhase::Began) {
+    firstPressPos = t.position;
+    restTime = 0;
+  } else if (t.phase == TouchPhase::Stationary) {
+    restTime += Time::unscaledDeltaTime;
+    if (restTime >= swipeRestSeconds) firstPressPos = t.position;
+  } else {
+    restTime = 0;
+  }
   if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) return;
   secondPressPos = t.position;
   currentSwipe = (secondPressPos - firstPressPos).normalized();
@@ -328,6 +336,7 @@ static const bool kCharacterSelectPageRegistered =
       f.Add("moveTreshHold", &CharacterSelectPage::moveTreshHold);
       f.Add("charWidth", &CharacterSelectPage::charWidth);
       f.Add("switchDistance", &CharacterSelectPage::switchDistance);
+      f.Add("swipeRestSeconds", &CharacterSelectPage::swipeRestSeconds);
       f.Add("allFilter", &CharacterSelectPage::allFilter);
       f.Add("characterContainer", &CharacterSelectPage::characterContainer);
       f.Add("charPref", &CharacterSelectPage::charPref);

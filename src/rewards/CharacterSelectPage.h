@@ -32,6 +32,10 @@ class CharacterSelectPage : public AbstractMenuPage {
   float moveTreshHold = 0.5f;  // largest vertical part of a counted swipe
   float charWidth = 220;       // one cell, in the strip's units
   float switchDistance = 0.05f;
+  // A swipe is measured from where the finger last rested. A frame without motion in the
+  // middle of a drag (a mouse between two of its reports, a drag slowing before the release)
+  // is no rest: the pointer must stay put this long.
+  float swipeRestSeconds = 0.1f;
   bool allFilter = true;  // true: every character; false: the owned ones
   Ref<Transform> characterContainer;  // the strip, with a horizontal layout group
   Ref<UICharacter> charPref;          // the cell template
@@ -68,6 +72,7 @@ class CharacterSelectPage : public AbstractMenuPage {
   Vector2 firstPressPos;
   Vector2 secondPressPos;
   Vector2 currentSwipe;
+  float restTime = 0;  // how long the touch has stayed put
 
   void Awake() override;
   void Start() override;
