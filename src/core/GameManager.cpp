@@ -289,8 +289,8 @@ void GameManager::UnlockCharacter(int index) {
 }
 
 void GameManager::SetPlayerSkin(int index) {
-  player_link::SetCurrentSkin(index);
-  if (userData) userData->SetCurrentCharacter(index);
+  // A character the player manager does not know is not stored either.
+  if (player_link::SetCurrentSkin(index) && userData) userData->SetCurrentCharacter(index);
 }
 
 // ---- other operations ----

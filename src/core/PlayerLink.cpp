@@ -29,8 +29,9 @@ PlayerType CurrentPlayerType() {
   return gm && gm->userData ? gm->userData->CurrentPlayerType() : PlayerType::Default01;
 }
 
-void SetCurrentSkin(int index) {
-  if (PlayerManager* pm = Current()) pm->SetCurrentSkin(index);
+bool SetCurrentSkin(int index) {
+  PlayerManager* pm = Current();
+  return !pm || pm->SetCurrentSkin(index);
 }
 
 int GetCurrentTries() {

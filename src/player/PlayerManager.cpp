@@ -16,14 +16,14 @@
 #include "platform/io/Resources.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Automation.h"
 #include "player/DefaultPlayer.h"
 #include "player/DefaultVisual.h"
-#include "platform/render/ParticleSystem.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/render/TrailRenderer.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -261,13 +261,14 @@ int PlayerManager::GetVipCharacter() const {
   return 0;
 }
 
-void PlayerManager::SetCurrentSkin(int index) {
+bool PlayerManager::SetCurrentSkin(int index) {
   if (index < 0 || index >= static_cast<int>(playerSkins.size())) {
     Log::Error("PlayerManager: no character " + std::to_string(index) + " to wear");
-    return;
+    return false;
   }
   currentSkin = index;
   ChangeVisualSkin();
+  return true;
 }
 
 int PlayerManager::GetCurrentTries() const {

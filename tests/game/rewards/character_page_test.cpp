@@ -169,6 +169,10 @@ TEST_F(CharacterPageTest, TheOwnedFilterListsOwnedOnesAndPlayWearsTheSkinListInd
   EXPECT_EQ(gm->userData->currentCharacter, 7);
   EXPECT_EQ(Prefs().GetInt("CurrentCharacter"), 7);
   EXPECT_EQ(Players()->currentSkin, 7);
+  // A character the skin list does not have is neither worn nor stored.
+  gm->SetPlayerSkin(53);
+  EXPECT_EQ(Players()->currentSkin, 7);
+  EXPECT_EQ(Prefs().GetInt("CurrentCharacter"), 7);
   // The filter stays as chosen for the next visit.
   Open();
   EXPECT_EQ(Index(), "1/3");
