@@ -171,6 +171,6 @@ root = full("CharacterSelectPage", [{
 }], [content])
 
 with open(OUT, "w") as f:
-    json.dump(root, f, indent=1, ensure_ascii=False)
+    json.dump(root, f, indent=1)
     f.write("\n")
 print("wrote", os.path.relpath(OUT))
