@@ -289,8 +289,8 @@ void GameManager::UnlockCharacter(int index) {
 }
 
 void GameManager::SetPlayerSkin(int index) {
-  // The player manager's current skin is set here once the player manager exists.
-  if (userData) userData->SetCurrentCharacter(index);
+  // A character the player manager does not know is not stored either.
+  if (player_link::SetCurrentSkin(index) && userData) userData->SetCurrentCharacter(index);
 }
 
 // ---- other operations ----

@@ -29,6 +29,11 @@ PlayerType CurrentPlayerType() {
   return gm && gm->userData ? gm->userData->CurrentPlayerType() : PlayerType::Default01;
 }
 
+bool SetCurrentSkin(int index) {
+  PlayerManager* pm = Current();
+  return !pm || pm->SetCurrentSkin(index);
+}
+
 int GetCurrentTries() {
   if (PlayerManager* pm = Current()) return pm->GetCurrentTries();
   return 0;

@@ -21,6 +21,9 @@ PlayerManager* Current();
 // Name of the current character's skin; empty when unknown.
 std::string CurrentSkinName();
 PlayerType CurrentPlayerType();
+// The character the ball wears from now on (an index of the skin list). False when the player
+// manager refuses it (not in its list); true when it took it or there is none.
+bool SetCurrentSkin(int index);
 int GetCurrentTries();
 void ResetPlayerFromCheckpoint();
 void ExitIdleState();

@@ -33,6 +33,8 @@ class EnvironmentSkin : public Component {
 struct PlayerSkin {
   std::string name;
   std::shared_ptr<Sprite> ballSkin;
+  // The picture behind the ball in the character page's strip; none: a clear background.
+  std::shared_ptr<Sprite> ballBackground;
   std::shared_ptr<Texture> dieParticleTexture;
   std::shared_ptr<Texture> rimExplosionTexture;
   std::shared_ptr<Texture> blueExplosionTexture;
@@ -50,6 +52,7 @@ struct PlayerSkin {
   static void Reflect(L& f) {
     f.Add("name", &PlayerSkin::name);
     f.Add("ballSkin", &PlayerSkin::ballSkin);
+    f.Add("ballBackground", &PlayerSkin::ballBackground);
     f.Add("dieParticleTexture", &PlayerSkin::dieParticleTexture);
     f.Add("rimExplosionTexture", &PlayerSkin::rimExplosionTexture);
     f.Add("blueExplosionTexture", &PlayerSkin::blueExplosionTexture);

@@ -1,6 +1,8 @@
 #include "player/PlayerManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "core/EventManager.h"
 #include "core/RunView.h"
@@ -14,15 +16,27 @@
 #include "platform/io/Resources.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TrailRenderer.h"
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Automation.h"
 #include "player/DefaultPlayer.h"
+#include "player/DefaultVisual.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
 
 namespace {
+// "#RRGGBBAA", as colours are written in scene data.
+std::string ColorText(Color c) {
+  auto byte = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+  char buf[10];
+  std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+  return buf;
+}
+
 const bool registered = RegisterComponent<PlayerManager>("PlayerManager", [](FieldList<PlayerManager>& f) {
   f.Add("playerTypes", &PlayerManager::playerTypes);
   f.Add("playerVisuals", &PlayerManager::playerVisuals);
@@ -94,6 +108,16 @@ void PlayerManager::Awake() {
       if (LayerPrefab* layer = Run().DeathLayer())
         out["checkpointY"] = CheckpointHeight(layer, currentCheckpointOffset.y);
       if (!Run().HasGame()) out["playerType"] = ToString(currentPlayerType);
+      // What the ball wears: the selected character and what its visual really shows.
+      Json skin = {{"index", currentSkin}, {"name", CurrentSkin().name}};
+      if (auto* v = dynamic_cast<DefaultVisual*>(currentPlayerVisual.get()); v && !v->balls.empty())
+        if (Ball* b = v->balls.front().get()) {
+          if (SpriteRenderer* r = b->ballRenderer.get(); r && r->sprite) skin["ball"] = r->sprite->name;
+          if (ParticleSystem* ps = b->dieFxRenderer.get(); ps && ps->texture) skin["death"] = ps->texture->name();
+          if (TrailRenderer* t = b->trail.get())
+            skin["trail"] = t->gameObject->activeSelf() ? Json(ColorText(t->startColor)) : Json(nullptr);
+        }
+      out["ballSkin"] = skin;
     });
 }
 
@@ -238,6 +262,16 @@ int PlayerManager::GetVipCharacter() const {
   for (int i = 0; i < static_cast<int>(playerSkins.size()); ++i)
     if (playerSkins[static_cast<size_t>(i)].skinId == VipCharacterID) return i;
   return 0;
+}
+
+bool PlayerManager::SetCurrentSkin(int index) {
+  if (index < 0 || index >= static_cast<int>(playerSkins.size())) {
+    Log::Error("PlayerManager: no character " + std::to_string(index) + " to wear");
+    return false;
+  }
+  currentSkin = index;
+  ChangeVisualSkin();
+  return true;
 }
 
 int PlayerManager::GetCurrentTries() const {

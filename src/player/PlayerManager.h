@@ -72,6 +72,9 @@ class PlayerManager : public Component {
   std::vector<int> GetLockedCharacters() const;
   int GetVipCharacter() const;
   int GetCurrentTries() const;
+  // The character chosen on the character page: worn from the next run on, and at once by
+  // the ball waiting on the main page. An index outside the list is refused (logged, false).
+  bool SetCurrentSkin(int index);
   // The selected skin, or an empty one when the index is outside the list.
   const PlayerSkin& CurrentSkin() const { return GetPlayerSkin(currentSkin); }
 
