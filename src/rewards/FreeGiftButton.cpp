@@ -12,6 +12,8 @@
 
 namespace zorbly {
 
+// Right as the main page shows, not a frame later.
+void FreeGiftButton::OnEnable() { Refresh(); }
 void FreeGiftButton::Update() { Refresh(); }
 
 void FreeGiftButton::Refresh() {

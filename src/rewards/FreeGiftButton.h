@@ -22,6 +22,7 @@ class FreeGiftButton : public Component {
   // ---- state ----
   bool ready = false;
 
+  void OnEnable() override;
   void Update() override;
   void OnGiftButton();
 
