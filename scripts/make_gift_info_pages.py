@@ -68,7 +68,7 @@ def title(s, y=-60):
     return node("Title", rt((0.5, 1), (0, y), (700, 110)), [text(s, 80), shadow(INK, -6)])
 
 
-def page(name, component, content_children, content_color="#18233AF2"):
+def page(name, component, content_children, content_color="#18233AFA"):
     content = node("Content", fill(), [image(content_color, raycast=True)], content_children, active=False)
     root = node(name, fill(), [component], [content])
     with open(os.path.join(OUT, name + ".json"), "w") as f:
@@ -212,7 +212,7 @@ def logo(y):
 
 def link_button(name, pos, color, label, target, method, size=(290, 100)):
     return button(name, rt((0.5, 0.5), pos, size, pivot=(0.5, 0.5)), color, label, calls((target, target[1:], method)),
-                  label_size=36)
+                  label_size=34)
 
 
 def about_page():
@@ -265,8 +265,8 @@ credits_page("WebPage", "STAY IN TOUCH", "News, new courses and new games from t
 # ---------------------------------------------------------------- the main page's gift button
 def small_gift():
     return node("Icon", rt((0.5, 0.5), (0, 2), (80, 80), pivot=(0.5, 0.5)), [], [
-        node("Box", rt((0.5, 0.5), (0, -12), (58, 44), pivot=(0.5, 0.5)), [image(WHITE, "ui/rounded_small")]),
-        node("Lid", rt((0.5, 0.5), (0, 16), (68, 20), pivot=(0.5, 0.5)), [image(WHITE, "ui/rounded_small")]),
+        node("Box", rt((0.5, 0.5), (0, -12), (58, 44), pivot=(0.5, 0.5)), [image(PINK, "ui/rounded_small")]),
+        node("Lid", rt((0.5, 0.5), (0, 16), (68, 20), pivot=(0.5, 0.5)), [image("#E0445FFF", "ui/rounded_small")]),
         node("Ribbon", rt((0.5, 0.5), (0, -2), (12, 64), pivot=(0.5, 0.5)), [image(YELLOW)]),
         node("BowLeft", rt((0.5, 0.5), (-11, 31), (22, 18), pivot=(0.5, 0.5)), [image(YELLOW, "ui/circle", sliced=False)]),
         node("BowRight", rt((0.5, 0.5), (11, 31), (22, 18), pivot=(0.5, 0.5)), [image(YELLOW, "ui/circle", sliced=False)])])
@@ -280,7 +280,7 @@ def main_page_gift_button():
     pulse = {"name": "GiftPulse", "length": 1.2, "wrapMode": "Loop",
              "curves": scale_keys("", [[0, 1.0], [0.3, 1.1], [0.6, 1.0], [1.2, 1.0]])}
     gift = node("GiftButton", rt((0, 1), (36, -450), (120, 120)),
-                [image(PINK, "ui/rounded", raycast=True), shadow(),
+                [image("#3A4A66FF", "ui/rounded", raycast=True), shadow(),
                  {"type": "Button", "onClick": calls((".", "FreeGiftButton", "OnGiftButton")),
                   "colors": {"normalColor": "#FFFFFFFF", "pressedColor": "#D9D9D9FF", "disabledColor": "#FFFFFFB3"}},
                  {"type": "FreeGiftButton", "button": {"ref": ".", "component": "Button"},
