@@ -12,7 +12,7 @@
 
 namespace zorbly {
 
-// Reads the text members `key`.`name` of a links file into the given fields; a member that is
+// Reads the text members `section`.`key` of a links file into the given fields; a member that is
 // not a non-empty text is reported and its field kept. False (reported) when the file or the
 // section cannot be read.
 bool LoadLinkSection(const std::string& config, const std::string& section,

@@ -86,10 +86,11 @@ void AppendUnique(std::vector<int>& v, int x) {
   if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
 }
 
-}  // namespace
-
-// The gift timer is kept as a local time, as the gift page compares it with local times.
+// The gift timer's clock. The device clock is what the tamper-resistant clock builds on;
+// the timer is kept as a local time, as the gift page compares it with local times.
 DateTime GiftClockNow() { return DateTime::FromUnixSeconds(TrustedClock::Now(), DateTimeKind::Local); }
+
+}  // namespace
 
 // ---- setters: field, then the key at once ----
 void UserData::SetMaxScore(int v) { maxScore = v; Prefs().SetInt(keys::MaxScore, v); }

@@ -14,10 +14,6 @@
 
 namespace zorbly {
 
-// Now on the tamper-resistant clock, as a local time: what every gift time is set from and
-// compared with.
-DateTime GiftClockNow();
-
 class UserData {
  public:
   using ModeEntry = std::pair<std::string, LevelInformation>;
