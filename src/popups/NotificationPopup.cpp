@@ -49,7 +49,7 @@ void NotificationPopup::Update() {
   if (!container || !container->activeInHierarchy()) return;
   GameManager* gm = GameManager::Instance();
   if (gm && gm->userData) {
-    // The gift time and the clock are both read through the device clock's date.
+    // The gift time and the clock are both read on the tamper-resistant clock.
     const double left = gm->userData->OpenGiftTimer().ToUnixSeconds() - TrustedClock::Now();
     remainingTime.ticks = static_cast<int64_t>(std::llround(left * static_cast<double>(kTicksPerSecond)));
     if (CountdownShows(remainingTime) && uiTimeLeft)

@@ -181,7 +181,7 @@ void DrawWorld() {
   list.clear();
   for (Component* c : scene->components())
     if (c && c->isActiveAndEnabled())
-      if (auto* r = FastCast<WorldRenderer>(c)) list.push_back(r);
+      if (auto* r = FastCast<WorldRenderer>(c); r && !r->DrawnByUI()) list.push_back(r);
   std::stable_sort(list.begin(), list.end(),
                    [](const WorldRenderer* a, const WorldRenderer* b) { return a->sortingOrder < b->sortingOrder; });
   WorldView view;

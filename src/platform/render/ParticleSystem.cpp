@@ -32,6 +32,7 @@ const bool kRegistered = RegisterComponent<ParticleSystem>("ParticleSystem", [](
   f.Add("shapeAngle", &ParticleSystem::shapeAngle);
   f.Add("shapeRadius", &ParticleSystem::shapeRadius);
   f.Add("maxParticles", &ParticleSystem::maxParticles);
+  f.Add("uiLayer", &ParticleSystem::uiLayer);
   f.Method("Play", &ParticleSystem::Play);
   f.Method("Clear", &ParticleSystem::Clear);
   f.Method("Emit", &ParticleSystem::Emit);
@@ -111,12 +112,20 @@ void ParticleSystem::Emit(int count) {
   for (int i = 0; i < count; ++i) SpawnOne();
 }
 
+float ParticleSystem::LayerScale() const {
+  if (!uiLayer || !gameObject) return 1;
+  Transform::Affine m = transform()->WorldMatrix();
+  float k = std::hypot(m.a, m.b);
+  return k > 0 ? k : 1;
+}
+
 void ParticleSystem::SpawnOne() {
   int cap = std::max(0, std::min(maxParticles, 100000));
   if (static_cast<int>(particles_.size()) >= cap) return;
   if (particles_.capacity() < static_cast<size_t>(cap)) particles_.reserve(static_cast<size_t>(cap));
   auto pick = [this](const MinMax& r) { return r.min + (r.max - r.min) * Random01(); };
   Particle p;
+  const float k = LayerScale();
   Vector2 origin = gameObject ? Vector2(transform()->position()) : Vector2{};
   float baseDeg = gameObject ? transform()->rotation() + 90.f : 90.f;
   float dirDeg = shape == ParticleShape::Cone ? baseDeg + (Random01() * 2 - 1) * shapeAngle : Random01() * 360.f;
@@ -124,17 +133,17 @@ void ParticleSystem::SpawnOne() {
   if (shapeRadius > 0) {
     // Uniform over the disc for circles; along the cone's base line for cones.
     if (shape == ParticleShape::Circle) {
-      p.position = origin + dir * (shapeRadius * std::sqrt(Random01()));
+      p.position = origin + dir * (k * shapeRadius * std::sqrt(Random01()));
     } else {
       Vector2 across{std::cos(baseDeg * Mathf::Deg2Rad - Mathf::PI / 2), std::sin(baseDeg * Mathf::Deg2Rad - Mathf::PI / 2)};
-      p.position = origin + across * (shapeRadius * (Random01() * 2 - 1));
+      p.position = origin + across * (k * shapeRadius * (Random01() * 2 - 1));
     }
   } else {
     p.position = origin;
   }
-  p.velocity = dir * pick(startSpeed);
+  p.velocity = dir * (k * pick(startSpeed));
   p.lifetime = std::max(1e-3f, pick(startLifetime));
-  p.size = std::max(0.f, pick(startSize));
+  p.size = std::max(0.f, k * pick(startSize));
   p.rotation = pick(startRotation);
   particles_.push_back(p);
 }
@@ -159,7 +168,7 @@ void ParticleSystem::Simulate(float dt) {
         playing_ = false;
     }
   }
-  const Vector2 g = Vector2{0, -9.81f} * gravityModifier;
+  const Vector2 g = Vector2{0, -9.81f} * (gravityModifier * LayerScale());
   for (auto& p : particles_) {
     p.age += dt;
     p.velocity += g * dt;

@@ -54,6 +54,10 @@ class ParticleSystem : public WorldRenderer {
   float shapeAngle = 25;      // cone: half-angle around the transform's up; circle: unused
   float shapeRadius = 0;      // particles start this far (at most) from the centre
   int maxParticles = 200;
+  // On an object under a canvas: drawn by the UI in hierarchy order (over the graphics before
+  // it, under the ones after), simulated in screen pixels with speeds, sizes, radius and
+  // gravity in canvas units, so a burst keeps its look at every screen size.
+  bool uiLayer = false;
 
   ParticleSystem() = default;
 
@@ -73,6 +77,7 @@ class ParticleSystem : public WorldRenderer {
   void Awake() override;
   void LateUpdate() override;
   void Draw(const WorldView& view) override;
+  bool DrawnByUI() const override { return uiLayer; }
 
   // Advances by dt seconds (what LateUpdate does with Time::deltaTime).
   void Simulate(float dt);
@@ -85,6 +90,8 @@ class ParticleSystem : public WorldRenderer {
   };
   float Random01();
   void SpawnOne();
+  // Canvas units to pixels for a UI-layer system (1 otherwise).
+  float LayerScale() const;
   std::vector<Particle> particles_;
   bool playing_ = false;
   float cycleTime_ = 0;

@@ -18,6 +18,9 @@ class WorldRenderer : public Component {
   int sortingOrder = 0;
   // Called by the render pass for active, enabled renderers.
   virtual void Draw(const WorldView& view) = 0;
+  // Renderers that the UI draws in its own pass, among the graphics of their canvas, are
+  // left out of the world pass.
+  virtual bool DrawnByUI() const { return false; }
 };
 
 }  // namespace zorbly

@@ -86,7 +86,8 @@ void HapticMedium() {
 }
 
 bool IsAllowedURL(std::string_view url) {
-  static const char* const kSchemes[] = {"https", "mailto", "sms", "whatsapp", "fb-messenger", "tg", "viber", "line", "skype"};
+  static const char* const kSchemes[] = {"https", "mailto", "sms",       "whatsapp", "fb-messenger", "tg",   "viber",
+                                         "line",  "skype",  "fb",        "instagram", "market",      "itms-apps"};
   if (url.empty() || url.size() > 4096) return false;
   for (char c : url)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return false;

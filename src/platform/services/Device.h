@@ -24,9 +24,9 @@ void Vibrate();
 // A haptic impact of medium strength.
 void HapticMedium();
 
-// Schemes a link may use. https, mailto and sms, and the messaging apps' own:
-// whatsapp, fb-messenger, tg, viber, line, skype. http, file, javascript, intent and the rest
-// are refused.
+// Schemes a link may use. https, mailto and sms, the messaging apps' own (whatsapp,
+// fb-messenger, tg, viber, line, skype), the social apps' (fb, instagram) and the app
+// markets' (market, itms-apps). http, file, javascript, intent and the rest are refused.
 bool IsAllowedURL(std::string_view url);
 // Opens an allowed link in the system; others are refused with a logged error. True when the
 // link was accepted.

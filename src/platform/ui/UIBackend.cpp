@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
@@ -100,6 +101,14 @@ void DrawGraphic(Graphic& g, RectTransform* rt, float alpha) {
   }
 }
 
+// A UI-layer particle system lives in screen pixels already.
+void DrawParticles(ParticleSystem& ps) {
+  WorldView view;
+  view.screenWidth = Screen::width();
+  view.screenHeight = Screen::height();
+  ps.Draw(view);
+}
+
 void DrawTree(Transform* t, float alpha) {
   GameObject* g = t->gameObject;
   if (!g->activeInHierarchy()) return;
@@ -112,8 +121,11 @@ void DrawTree(Transform* t, float alpha) {
   }
   if (alpha <= 0) return;
   if (rt)
-    for (auto& c : g->components())
-      if (auto* gr = FastCast<Graphic>(c.get()); gr && gr->enabled()) DrawGraphic(*gr, rt, alpha);
+    for (auto& c : g->components()) {
+      if (!c->enabled()) continue;
+      if (auto* gr = FastCast<Graphic>(c.get())) DrawGraphic(*gr, rt, alpha);
+      else if (auto* ps = FastCast<ParticleSystem>(c.get()); ps && ps->uiLayer) DrawParticles(*ps);
+    }
   if (clip) Renderer::PushClip(Place(rt).rect);
   for (Transform* k : t->children()) DrawTree(k, alpha);
   if (clip) Renderer::PopClip();

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "platform/render/Display.h"
+#include "platform/render/ParticleSystem.h"
 #include "ui_test_support.h"
 
 namespace zorbly::testing {
@@ -68,6 +69,34 @@ TEST_F(DrawTest, ImagesShadowsFillsAndTintsLandWhereTheLayoutSays) {
   EXPECT_TRUE(Near(At(187, 333), {0, 0, 1}));
   Up({187, 333});
   EXPECT_TRUE(Near(At(187, 333), {1, 1, 1}));
+}
+
+TEST_F(DrawTest, AUiLayerParticleSystemDrawsAmongTheGraphicsInCanvasUnits) {
+  // A dark page, a burst on it, and a card drawn after the burst that covers its right half.
+  Load(R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Page", "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+     "components": [{"type": "Image", "color": [0, 0, 0.2, 1]}]},
+    {"name": "Burst", "transform": {"type": "RectTransform", "sizeDelta": [10, 10]},
+     "components": [{"type": "ParticleSystem", "uiLayer": true, "playOnAwake": false, "startSpeed": 0,
+                     "startSize": 240, "startLifetime": 60, "startColor": [1, 1, 1, 1]}]},
+    {"name": "Card", "transform": {"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
+                                   "sizeDelta": [0, 0]},
+     "components": [{"type": "Image", "color": [1, 0, 0, 1]}]}
+  ]})");
+  auto* ps = scene->Find("/Canvas/Burst")->GetComponent<ParticleSystem>();
+  ps->Emit(1);
+  Frames(1);
+  // At half the reference size the 240-unit particle is 120 px across, around the centre.
+  const Color page{0, 0, 0.2f};
+  Color centre = At(170, 333);
+  EXPECT_GT(centre.r, 0.5f) << "the particle over the page";
+  EXPECT_TRUE(Near(At(100, 333), page)) << "87 px left of the centre: outside a 120 px particle";
+  EXPECT_TRUE(Near(At(200, 333), {1, 0, 0})) << "the card drawn after it covers it";
+
+  // Without the UI layer it belongs to the world, which draws before the canvas.
+  ps->uiLayer = false;
+  Frames(1);
+  EXPECT_TRUE(Near(At(170, 333), page));
 }
 
 }  // namespace
