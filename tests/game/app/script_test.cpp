@@ -71,6 +71,8 @@ TEST(ScriptParse, RejectsBadLinesNamingThem) {
       {"clock", "script:1: clock takes 1 argument"},
       {"elapse -5", "script:1: elapse: time only passes forward"},
       {"press   ", "script:1: press needs a button name"},
+      {"press Level05//PlayButton", "script:1: press: \"Level05//PlayButton\" is not a path of object names"},
+      {"press Level05/", "script:1: press: \"Level05/\" is not a path"},
       {"expect page", "script:1: expect page needs a page name"},
       {"WAIT 1", "script:1: unknown command 'WAIT'"},
       {"resize 800", "script:1: resize takes 2 arguments"},
