@@ -1,0 +1,310 @@
+#!/usr/bin/env python3
+"""Writes the game-modes prefabs: the modes page with its nine mode panels
+(assets/prefabs/pages/GamemodsPage.json), a mode's level list (pages/ModLevelSelector.json),
+the level tile it is filled with (selection/LevelSelectorMode.json) and the next-star popup
+(popups/NextStarPopup.json). The modes, their level files and star limits are the MODES table
+below. Run it after changing the look or the modes here; the prefabs are what the game reads."""
+import json, os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
+NAVY, DEEP, SUB, GREEN, GREY, BLUE, ORANGE, PURPLE, PINK, YELLOW, TEAL, RED, SKY = (
+    "#24324AFF", "#17202FFF", "#3A4A66FF", "#2FBF71FF", "#6B7280FF", "#3D8BFFFF", "#FF8A1FFF", "#8B5CF6FF",
+    "#FF5A7AFF", "#FFC83DFF", "#14B8A6FF", "#EF4444FF", "#38BDF8FF")
+WHITE, TRACK, STAR_OFF, LIME = "#FFFFFFFF", "#E3E8F0FF", "#D5DBE5FF", "#65A30DFF"
+
+# (player type, title, line under it, accent, glyph, (first, second, third star limits))
+MODES = [
+    ("Default01", "CLASSIC", "Bounce through the hoops", BLUE, "1", (10, 25, 50)),
+    ("Default02", "CLASSIC II", "New courses, same bounce", PURPLE, "2", (10, 25, 50)),
+    ("Default03", "CLASSIC III", "The hardest classic courses", PINK, "3", (10, 25, 50)),
+    ("LimitPlayer", "TAP LIMIT", "Every tap counts: a budget of taps", ORANGE, "\u261d", (6, 15, 30)),
+    ("ThreePointLimit", "LONG SHOT", "No points from inside the zone", TEAL, "\u25ce", (6, 15, 30)),
+    ("TimePlayer", "TIME ATTACK", "Score before the clock runs out", RED, "\u25f7", (6, 15, 30)),
+    ("WallToWall", "WALL TO WALL", "Each tap flies to the other wall", LIME, "\u21c4", (6, 15, 30)),
+    ("HoldPlayer", "HOLD", "Hold to charge, let go to jump", NAVY, "\u25bc", (6, 15, 30)),
+    ("FlappyPlayer", "FLAPPY", "Tap to flap, keep the ball up", SKY, "\u27b6", (6, 15, 30)),
+]
+
+
+def rt(amin, amax, pivot, pos, size):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def stretch(top=0, bottom=0):
+    # The parent's whole rect, less `top` units at the top and `bottom` at the bottom.
+    return rt([0, 0], [1, 1], [0.5, 0.5], [0, (bottom - top) / 2], [0, -(top + bottom)])
+
+
+def top_left(pos, size):
+    return rt([0, 1], [0, 1], [0, 1], pos, size)
+
+
+def top_right(pos, size):
+    return rt([1, 1], [1, 1], [1, 1], pos, size)
+
+
+def node(name, transform, components=(), children=(), active=None):
+    n = {"name": name, "transform": transform, "components": list(components), "children": list(children)}
+    if active is not None:
+        n["active"] = active
+    return n
+
+
+def text(s, size, color, bold=False, align="MiddleCenter"):
+    return {"type": "Text", "text": s, "fontSize": size, "bold": bold, "color": color, "alignment": align,
+            "wrap": False}
+
+
+def image(color, sprite=None, raycast=False, sliced=True, **extra):
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+        if sliced:
+            c["imageType"] = "Sliced"
+    c.update(extra)
+    return c
+
+
+def shadow(color="#0000004D", dy=-8):
+    return {"type": "Shadow", "effectColor": color, "effectDistance": [0, dy]}
+
+
+def ref(path, comp=None):
+    r = {"ref": path}
+    if comp:
+        r["component"] = comp
+    return r
+
+
+def calls(*pairs):
+    return [{"target": ref(path, comp), "method": m} for path, comp, m in pairs]
+
+
+def button(name, transform, color, label, on_click, label_size=40, sprite="ui/rounded"):
+    return node(name, transform,
+                [image(color, sprite, raycast=True), shadow(),
+                 {"type": "Button", "onClick": on_click,
+                  "colors": {"normalColor": WHITE, "pressedColor": "#D9D9D9FF", "disabledColor": "#C8C8C880"}}],
+                [node("Label", stretch(), [text(label, label_size, WHITE, bold=True)])])
+
+
+def back_button(target, comp, method):
+    b = button("BackButton", top_left([30, -34], [96, 96]), "#FFFFFF26", "\u2039", calls((target, comp, method)),
+               label_size=72, sprite="ui/circle")
+    b["components"][0].pop("imageType")
+    return b
+
+
+def star_row(name, lit, size, gap, active=None):
+    """Three stars side by side, the first `lit` of them gold."""
+    stars = []
+    for i in range(3):
+        x = (i - 1) * (size + gap)
+        stars.append(node("Star%d" % (i + 1), rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [x, 0], [size, size]),
+                          [image(YELLOW if i < lit else STAR_OFF, "ui/star", sliced=False)]))
+    return node(name, stretch(), [], stars, active=active)
+
+
+def pop_clip(name, length=0.45):
+    keys = [[0, 0.3], [0.25, 1.15], [length, 1.0]]
+    return {"name": name, "length": length, "wrapMode": "Once",
+            "curves": [{"path": "", "property": "scale.x", "keys": keys},
+                       {"path": "", "property": "scale.y", "keys": keys}]}
+
+
+def write(folder, name, root):
+    path = os.path.join(ROOT, folder)
+    os.makedirs(path, exist_ok=True)
+    with open(os.path.join(path, name + ".json"), "w") as f:
+        json.dump(root, f, indent=1)
+        f.write("\n")
+
+
+def header(title, page, comp, method, subtitle=None, subtitle_ref=False):
+    kids = [back_button("/" + page, comp, method),
+            node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, -40], [-280, 90]), [text(title, 60, WHITE, bold=True),
+                                                                               shadow("#0B1220E6", -5)])]
+    if subtitle is not None:
+        kids.append(node("Subtitle", rt([0, 1], [1, 1], [0.5, 1], [0, -128], [-120, 44]),
+                         [text(subtitle, 28, YELLOW, bold=True)]))
+    return kids
+
+
+def scroll(content_height, content_children, top):
+    """A vertical scroll view under the header: viewport clipped, content anchored at the top."""
+    content = node("Content", rt([0, 1], [1, 1], [0.5, 1], [0, 0], [0, content_height]), [], content_children)
+    viewport = node("Viewport", stretch(), [{"type": "RectMask2D"}, image("#00000000", raycast=True)], [content])
+    return node("Scroll", stretch(top=top),
+                [{"type": "ScrollRect", "content": ref("./Viewport/Content"), "viewport": ref("./Viewport"),
+                  "horizontal": False, "vertical": True, "movementType": "Elastic"}], [viewport])
+
+
+# ---------------------------------------------------------------- the modes page ----------
+PAGE = "GamemodsPage"
+CARD_W, CARD_H, CARD_GAP, LIST_TOP = 690, 350, 26, 24
+CONTENT = "/%s/Content/Scroll/Viewport/Content" % PAGE
+
+
+def panel(i, mode):
+    ptype, title, line, accent, glyph, (s1, s2, s3) = mode
+    name = "Mode" + ptype
+    me = CONTENT + "/" + name
+    card = me  # the panel is the card: its buttons are its own children, "ModeX/PlayEndlessButton"
+    stars_at = top_right([-28, -30], [210, 66])
+    stars = node("Stars", stars_at, [], [star_row("ZeroStar", 0, 58, 8), star_row("OneStar", 1, 58, 8, active=False),
+                                         star_row("TwoStars", 2, 58, 8, active=False),
+                                         star_row("ThreeStars", 3, 58, 8, active=False)])
+    max_badge = node("EndlessDone", top_right([-62, -100], [142, 36]), [image(YELLOW, "ui/pill")],
+                     [node("Label", stretch(), [text("MAX", 24, NAVY, bold=True)])], active=False)
+    icon = node("Icon", top_left([28, -30], [104, 104]), [image(accent, "ui/rounded")],
+                [node("Glyph", stretch(), [text(glyph, 58, WHITE, bold=True)])])
+    name_t = node("Name", top_left([152, -30], [320, 56]), [text(title, 36, NAVY, bold=True, align="MiddleLeft")])
+    line_t = node("Line", top_left([152, -86], [330, 40]), [text(line, 24, GREY, align="MiddleLeft")])
+    # Levels done: "3" + " / 10", the bar under them.
+    levels = node("Levels", top_left([28, -138], [330, 100]), [], [
+        node("Caption", top_left([0, 0], [200, 30]), [text("LEVELS", 22, GREY, bold=True, align="MiddleLeft")]),
+        node("Current", top_left([0, -28], [70, 48]), [text("0", 40, NAVY, bold=True, align="MiddleRight")]),
+        node("Max", top_left([70, -28], [130, 48]), [text(" / 10", 30, SUB, bold=True, align="MiddleLeft")]),
+        node("Done", top_left([196, -34], [134, 36]), [image(GREEN, "ui/pill")],
+             [node("Label", stretch(), [text("ALL DONE", 20, WHITE, bold=True)])], active=False),
+        node("Track", top_left([0, -84], [330, 18]), [image(TRACK, "ui/pill")],
+             [node("Fill", stretch(), [image(accent, "ui/pill", sliced=False, fillAmount=0, imageType="Filled",
+                                             fillMethod="Horizontal")])]),
+    ])
+    # Endless best and the next star: "12" + " | 25".
+    endless = node("Endless", top_left([392, -138], [270, 100]), [], [
+        node("Caption", top_left([0, 0], [270, 30]), [text("BEST  |  NEXT STAR", 22, GREY, bold=True,
+                                                          align="MiddleLeft")]),
+        node("Current", top_left([0, -28], [90, 48]), [text("0", 40, NAVY, bold=True, align="MiddleRight")]),
+        node("Next", top_left([90, -28], [180, 48]), [text(" | %d" % s1, 30, SUB, bold=True, align="MiddleLeft")]),
+    ])
+    levels_btn = button("PlayLevelsButton", rt([0, 0], [0, 0], [0, 0], [28, 24], [305, 72]), accent, "LEVELS",
+                        calls((me, "ModData", "OnPlayNormalMode")))
+    endless_btn = button("PlayEndlessButton", rt([1, 0], [1, 0], [1, 0], [-28, 24], [305, 72]), GREEN,
+                         "\u25b6 ENDLESS", calls((me, "ModData", "OnPlayEndlessMode")))
+    level_files = ["%sLevel%02d" % (ptype, n) for n in range(1, 11)]
+    comp = {"type": "ModData", "playerType": ptype, "world": "Normal", "playerVisual": "OneBall",
+            "levels": level_files, "endlessLevel": ptype + "Endless",
+            "firstStarLimit": s1, "secondStarLimit": s2, "thirdStarLimit": s3,
+            "uiLevelCurrent": ref(card + "/Levels/Current", "Text"), "uiLevelMax": ref(card + "/Levels/Max", "Text"),
+            "progressBar": ref(card + "/Levels/Track/Fill", "Image"), "modeFinished": ref(card + "/Levels/Done"),
+            "uiZeroStar": ref(card + "/Stars/ZeroStar"), "uiFirstStar": ref(card + "/Stars/OneStar"),
+            "uiSecondStar": ref(card + "/Stars/TwoStars"), "uiThirdStar": ref(card + "/Stars/ThreeStars"),
+            "endlessModeFinished": ref(card + "/EndlessDone"),
+            "uiEndlessCurrent": ref(card + "/Endless/Current", "Text"),
+            "uiEndlessNext": ref(card + "/Endless/Next", "Text"), "topToBottom": True}
+    y = -(LIST_TOP + i * (CARD_H + CARD_GAP))
+    return node(name, rt([0.5, 1], [0.5, 1], [0.5, 1], [0, y], [CARD_W, CARD_H]),
+                [comp, image(WHITE, "ui/rounded"), shadow("#0000004D", -10)],
+                [icon, name_t, line_t, stars, max_badge, levels, endless, levels_btn, endless_btn])
+
+
+panels = [panel(i, m) for i, m in enumerate(MODES)]
+content_h = LIST_TOP * 2 + len(MODES) * CARD_H + (len(MODES) - 1) * CARD_GAP
+progress = node("Progress", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -186], [560, 44]), [], [
+    node("Track", rt([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [440, 26]), [image("#FFFFFF33", "ui/pill")],
+         [node("Fill", stretch(), [image(YELLOW, "ui/pill", sliced=False, fillAmount=0, imageType="Filled",
+                                         fillMethod="Horizontal")])]),
+    node("Percentage", rt([1, 0.5], [1, 0.5], [1, 0.5], [0, 0], [110, 44]),
+         [text("0%", 36, WHITE, bold=True, align="MiddleRight")]),
+])
+page_content = node("Content", stretch(), [image(DEEP, raycast=True)],
+                    header("GAME MODES", PAGE, PAGE, "GoHome", "MODE LEVELS DONE") + [progress, scroll(content_h, panels, 250)],
+                    active=False)
+write("pages", PAGE, node(PAGE, stretch(), [
+    {"type": PAGE, "container": ref("./Content"),
+     "modDataVect": [ref(CONTENT + "/Mode" + m[0], "ModData") for m in MODES],
+     "percentageSprite": ref("./Content/Progress/Track/Fill", "Image"),
+     "percentageText": ref("./Content/Progress/Percentage", "Text"), "percentageToHideModesLabel": 3}],
+    [page_content]))
+
+# ---------------------------------------------------------------- a level tile ------------
+SEL = "LevelSelectorMode"
+TILE = 190
+pulse = [[0, 1.0], [0.5, 1.07], [1.0, 1.0]]
+tile_clips = [pop_clip("UnlockAnim", 0.5),
+              {"name": "UnlockedLevelAnimation", "length": 1.0, "wrapMode": "Loop",
+               "curves": [{"path": "", "property": "scale.x", "keys": pulse},
+                          {"path": "", "property": "scale.y", "keys": pulse}]}]
+unlocked = node("Unlocked", stretch(), [], [
+    button("PlayButton", stretch(), BLUE, "", calls(("/" + SEL, SEL, "OnPlay"))),
+    node("Number", stretch(), [text("1", 84, WHITE, bold=True), shadow("#0000004D", -4)]),
+])
+padlock = node("LockImage", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 26], [70, 80]), [], [
+    node("Shackle", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, 0], [50, 50]), [image("#9AA5B8FF", "ui/ring", sliced=False)]),
+    node("Body", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 0], [70, 50]), [image("#9AA5B8FF", "ui/rounded_small")]),
+])
+unlockable = node("UnlockableImage", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 26], [80, 80]),
+                  [image(ORANGE, "ui/circle", sliced=False)],
+                  [node("Glyph", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [4, 0], [40, 40]),
+                        [image(WHITE, "ui/triangle", sliced=False)])], active=False)
+locked = node("Locked", stretch(), [], [
+    button("LockButton", stretch(), "#E3E8F0FF", "", calls(("/" + SEL, SEL, "OnLockButton"))),
+    padlock, unlockable,
+    node("Number", rt([0, 0], [1, 0], [0.5, 0], [0, 18], [0, 50]), [text("1", 40, "#8A94A6FF", bold=True)]),
+], active=False)
+done = node("Done", top_right([10, 10], [64, 64]), [image(GREEN, "ui/circle", sliced=False), shadow("#0000004D", -4)],
+            [node("Check", stretch(), [text("\u2714", 36, WHITE, bold=True)])], active=False)
+write("selection", SEL, node(SEL, top_left([0, 0], [TILE, TILE]), [
+    {"type": SEL, "world": "Normal", "PlayerVisual": "OneBall", "playerType": "Default01", "continueThreshold": 0,
+     "topToBottom": True,
+     "uiLockedGO": ref("./Locked"), "uiUnlockedGO": ref("./Unlocked"), "uiLevelDoneGO": ref("./Done"),
+     "uiLockImage": ref("./Locked/LockImage"), "uiUnlockableImage": ref("./Locked/UnlockableImage"),
+     "uiLevel": ref("./Locked/Number", "Text"), "uiUnlockedLevel": ref("./Unlocked/Number", "Text"),
+     "uiDone": ref("./Done")},
+    {"type": "Animation", "playAutomatically": False, "clips": tile_clips}], [unlocked, locked, done]))
+
+# ---------------------------------------------------------------- a mode's level list -----
+LIST = "ModLevelSelector"
+list_content = node("Content", stretch(), [image(DEEP, raycast=True)],
+                    header("LEVELS", LIST, "ModLevelSelectorPage", "OnHomePage", "CLASSIC") + [scroll(1000, [], 200)],
+                    active=False)
+write("pages", LIST, node(LIST, stretch(), [
+    {"type": "ModLevelSelectorPage", "container": ref("./Content"),
+     "uiLevelPrefab": {"prefab": "prefabs/selection/" + SEL, "component": SEL},
+     "levelsContainer": ref("./Content/Scroll/Viewport/Content"),
+     "uiModeName": ref("./Content/Subtitle", "Text"), "modeNames": [m[1] for m in MODES],
+     "columns": 3, "cellSize": [TILE, TILE], "cellSpacing": [40, 40], "listPadding": 40}],
+    [list_content]))
+
+# ---------------------------------------------------------------- the next-star popup -----
+POP = "NextStarPopup"
+faces = node("Faces", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -150], [420, 130]), [], [])
+for fname, lit in (("OneStar", 1), ("SecondStar", 2), ("ThridStar", 3)):
+    face = star_row(fname, lit, 118, 14, active=False)
+    face["components"].append({"type": "Animation", "playAutomatically": False, "clips": [pop_clip("StarPop")]})
+    faces["children"].append(face)
+all_stars = node("ThirdStarContainer", rt([0, 1], [1, 1], [0.5, 1], [0, -310], [-60, 60]),
+                 [text("EVERY STAR EARNED!", 38, ORANGE, bold=True)], active=False)
+next_text = node("NextScore", rt([0, 1], [1, 1], [0.5, 1], [0, -310], [-60, 60]),
+                 [text("NEXT STAR AT SCORE 0", 36, SUB, bold=True)])
+card = node("Card", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 40], [620, 580]),
+            [image(WHITE, "ui/rounded"), shadow("#00000066", -14)],
+            [node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, -44], [-60, 90]), [text("NEW STAR!", 64, NAVY, bold=True)]),
+             faces, all_stars, next_text,
+             button("NextStarOkButton", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 56], [360, 120]), GREEN, "GREAT!",
+                    calls(("/" + POP, POP, "PlaySound"), ("/" + POP, POP, "ClosePopup")), label_size=52)])
+fade_in = {"path": "", "property": "color.a", "keys": [[0, 0], [0.2, 0.7]]}
+fade_out = {"path": "", "property": "color.a", "keys": [[0, 0.7], [0.15, 0]]}
+pop_scale = lambda keys: [{"path": "Card", "property": "scale.x", "keys": keys},
+                          {"path": "Card", "property": "scale.y", "keys": keys}]
+popup_clips = [{"name": "OpenAnim", "length": 0.2, "wrapMode": "Once",
+                "curves": pop_scale([[0, 0.8], [0.13, 1.04], [0.2, 1.0]]) + [fade_in]},
+               {"name": "CloseAnim", "length": 0.15, "wrapMode": "Once",
+                "curves": pop_scale([[0, 1.0], [0.15, 0.85]]) + [fade_out]}]
+background = node("Background", stretch(), [image("#141C2CB3", raycast=True),
+                                            {"type": "Animation", "playAutomatically": False, "clips": popup_clips}],
+                  [card], active=False)
+faces_at = "./Background/Card/Faces/"
+write("popups", POP, node(POP, stretch(), [
+    {"type": POP, "anim": ref("./Background", "Animation"), "background": ref("./Background"),
+     "nextScoreText": ref("./Background/Card/NextScore", "Text"),
+     "oneStar": ref(faces_at + "OneStar"), "secondStar": ref(faces_at + "SecondStar"),
+     "thridStar": ref(faces_at + "ThridStar"), "thirdStarContainer": ref("./Background/Card/ThirdStarContainer"),
+     "firstStarAnimation": ref(faces_at + "OneStar", "Animation"),
+     "secondStarAnimation": ref(faces_at + "SecondStar", "Animation"),
+     "thirdStartAnimation": ref(faces_at + "ThridStar", "Animation")}], [background]))
+
+print("wrote the modes page, the level list, the level tile and the next-star popup under",
+      os.path.normpath(ROOT))
