@@ -1,5 +1,6 @@
 #include "menus/GameOverLabel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/anim/Animation.h"
@@ -9,6 +10,15 @@ namespace zorbly {
 
 void GameOverLabel::Animate(bool instant) {
   if (Animation* a = anim.get()) a->Play(instant ? "LabelAnimation" : "LabelAnimationDelayed");
+}
+
+std::vector<Ref<GameOverLabel>> SortedByPriority(const std::vector<Ref<GameOverLabel>>& list) {
+  std::vector<Ref<GameOverLabel>> out;
+  for (const auto& l : list)
+    if (l) out.push_back(l);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Ref<GameOverLabel>& a, const Ref<GameOverLabel>& b) { return a->PriorityLevel < b->PriorityLevel; });
+  return out;
 }
 
 void GOEarnedLabel::Init(const std::string& text) {

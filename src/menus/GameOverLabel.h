@@ -3,6 +3,8 @@
 // display-only kinds: the coins just earned (GOEarnedLabel) and the coins still missing for
 // the next character (GOUntilNextLabel). The pages ask each label, in ascending order of
 // PriorityLevel, whether it is available and show the first one or two that are.
+#include <vector>
+
 #include "platform/scene/Reflection.h"
 
 namespace zorbly {
@@ -45,6 +47,10 @@ class GOUntilNextLabel : public GameOverLabel {
   using GameOverLabel::Init;
   void Activate() override;
 };
+
+// The labels of a page's list in the order the page asks them: ascending PriorityLevel, equal
+// priorities in configured order; missing labels left out.
+std::vector<Ref<GameOverLabel>> SortedByPriority(const std::vector<Ref<GameOverLabel>>& list);
 
 template <class T>
 void AddGameOverLabelFields(FieldList<T>& f) {

@@ -35,14 +35,6 @@ void SetShown(const Ref<C>& c, bool on) {
 void SetText(const Ref<Text>& t, const std::string& s) {
   if (t) t->text = s;
 }
-std::vector<Ref<GameOverLabel>> SortedByPriority(const std::vector<Ref<GameOverLabel>>& list) {
-  std::vector<Ref<GameOverLabel>> out;
-  for (const auto& l : list)
-    if (l) out.push_back(l);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Ref<GameOverLabel>& a, const Ref<GameOverLabel>& b) { return a->PriorityLevel < b->PriorityLevel; });
-  return out;
-}
 }  // namespace
 
 std::string GameOverPage::ShareText(int score) {
