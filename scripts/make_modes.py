@@ -227,10 +227,9 @@ tile_clips = [pop_clip("UnlockAnim", 0.5),
               {"name": "UnlockedLevelAnimation", "length": 1.0, "wrapMode": "Loop",
                "curves": [{"path": "", "property": "scale.x", "keys": pulse},
                           {"path": "", "property": "scale.y", "keys": pulse}]}]
-unlocked = node("Unlocked", stretch(), [], [
-    button("PlayButton", stretch(), BLUE, "", calls(("/" + SEL, SEL, "OnPlay"))),
-    node("Number", stretch(), [text("1", 84, WHITE, bold=True), shadow("#0000004D", -4)]),
-])
+# The faces are the buttons themselves, so a script presses "Level03/PlayButton".
+unlocked = button("PlayButton", stretch(), BLUE, "", calls(("/" + SEL, SEL, "OnPlay")))
+unlocked["children"] = [node("Number", stretch(), [text("1", 84, WHITE, bold=True), shadow("#0000004D", -4)])]
 padlock = node("LockImage", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 26], [70, 80]), [], [
     node("Shackle", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, 0], [50, 50]), [image("#9AA5B8FF", "ui/ring", sliced=False)]),
     node("Body", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 0], [70, 50]), [image("#9AA5B8FF", "ui/rounded_small")]),
@@ -239,19 +238,18 @@ unlockable = node("UnlockableImage", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 
                   [image(ORANGE, "ui/circle", sliced=False)],
                   [node("Glyph", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [4, 0], [40, 40]),
                         [image(WHITE, "ui/triangle", sliced=False)])], active=False)
-locked = node("Locked", stretch(), [], [
-    button("LockButton", stretch(), "#E3E8F0FF", "", calls(("/" + SEL, SEL, "OnLockButton"))),
-    padlock, unlockable,
-    node("Number", rt([0, 0], [1, 0], [0.5, 0], [0, 18], [0, 50]), [text("1", 40, "#8A94A6FF", bold=True)]),
-], active=False)
+locked = button("LockButton", stretch(), "#E3E8F0FF", "", calls(("/" + SEL, SEL, "OnLockButton")))
+locked["children"] = [padlock, unlockable,
+                      node("Number", rt([0, 0], [1, 0], [0.5, 0], [0, 18], [0, 50]), [text("1", 40, "#8A94A6FF", bold=True)])]
+locked["active"] = False
 done = node("Done", top_right([10, 10], [64, 64]), [image(GREEN, "ui/circle", sliced=False), shadow("#0000004D", -4)],
             [node("Check", stretch(), [text("\u2714", 36, WHITE, bold=True)])], active=False)
 write("selection", SEL, node(SEL, top_left([0, 0], [TILE, TILE]), [
     {"type": SEL, "world": "Normal", "PlayerVisual": "OneBall", "playerType": "Default01", "continueThreshold": 0,
      "topToBottom": True,
-     "uiLockedGO": ref("./Locked"), "uiUnlockedGO": ref("./Unlocked"), "uiLevelDoneGO": ref("./Done"),
-     "uiLockImage": ref("./Locked/LockImage"), "uiUnlockableImage": ref("./Locked/UnlockableImage"),
-     "uiLevel": ref("./Locked/Number", "Text"), "uiUnlockedLevel": ref("./Unlocked/Number", "Text"),
+     "uiLockedGO": ref("./LockButton"), "uiUnlockedGO": ref("./PlayButton"), "uiLevelDoneGO": ref("./Done"),
+     "uiLockImage": ref("./LockButton/LockImage"), "uiUnlockableImage": ref("./LockButton/UnlockableImage"),
+     "uiLevel": ref("./LockButton/Number", "Text"), "uiUnlockedLevel": ref("./PlayButton/Number", "Text"),
      "uiDone": ref("./Done")},
     {"type": "Animation", "playAutomatically": False, "clips": tile_clips}], [unlocked, locked, done]))
 

@@ -8,14 +8,10 @@
 #include "platform/anim/Animation.h"
 #include "platform/ui/Graphic.h"
 #include "profile/UserData.h"
+#include "selection/LevelSelectorPage.h"
 #include "selection/ModData.h"
 
 namespace zorbly {
-
-int TruncatedPercent(int done, int total) {
-  if (total <= 0) return 0;
-  return static_cast<int>(static_cast<float>(done) / static_cast<float>(total) * 100.0f);
-}
 
 void GamemodsPage::Show() {
   AbstractMenuPage::Show();
@@ -33,7 +29,7 @@ void GamemodsPage::Show() {
       if (const std::vector<int>* done = user->GetModFinishedLevel(panel->playerType, panel->world))
         totalComplete += static_cast<int>(done->size());
   }
-  const int perc = TruncatedPercent(totalComplete, totalLevels);
+  const int perc = LevelSelectorPage::Percentage(totalComplete, 0, totalLevels, 0);
   if (user && perc >= percentageToHideModesLabel && user->displayModeLabel) user->SetDisplayModeLabel(false);
   SetPercentage(perc);
 }

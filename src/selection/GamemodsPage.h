@@ -31,8 +31,4 @@ class GamemodsPage : public AbstractMenuPage {
   void GoHome();
 };
 
-// The whole percent of `done` out of `total`, computed in single precision and truncated
-// (0 when there is nothing to count).
-int TruncatedPercent(int done, int total);
-
 }  // namespace zorbly

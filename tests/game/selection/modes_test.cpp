@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "platform/services/GamesService.h"
 #include "platform/ui/Selectable.h"
 #include "popups/NextStarPopup.h"
+#include "selection/LevelSelectorMode.h"
+#include "selection/ModLevelSelectorPage.h"
 #include "profile/UserData.h"
 #include "selection/GamemodsPage.h"
 #include "selection/ModData.h"
@@ -22,6 +25,17 @@ namespace zorbly {
 namespace {
 
 const char* const kPanelsAt = "GamemodsPage/Content/Scroll/Viewport/Content/";
+const char* const kLevelsAt = "ModLevelSelector/Content/Scroll/Viewport/Content/";
+
+// Stands in for the unlock popup: keeps the OK action it was opened with.
+class RecordingUnlockPopup : public MenuPopup {
+ public:
+  void OpenPopup(OnOk _onOk) override {
+    ++opened;
+    onOk = std::move(_onOk);
+  }
+  int opened = 0;
+};
 
 class ModesTest : public testing::MainSceneTest {
  protected:
@@ -59,6 +73,35 @@ class ModesTest : public testing::MainSceneTest {
     gm->currentLevel->OnLose(points * gm->CoinMultiplier);
     Frames(75);
     EXPECT_EQ(Page(), MenuPages::GameOverPage);
+  }
+
+  ModLevelSelectorPage* LevelList() const { return Obj("ModLevelSelector")->GetComponent<ModLevelSelectorPage>(); }
+  LevelSelectorMode* Selector(int id) const {
+    char name[16];
+    std::snprintf(name, sizeof name, "Level%02d", id);
+    GameObject* g = Obj(kLevelsAt + std::string(name));
+    return g ? g->GetComponent<LevelSelectorMode>() : nullptr;
+  }
+  // The face a selector shows: "play", "unlockable", "locked"; with "+done" when marked done.
+  std::string Face(int id) const {
+    LevelSelectorMode* s = Selector(id);
+    if (!s) return "none";
+    std::string face = s->uiUnlockedGO->activeSelf() ? "play"
+                       : s->uiUnlockableImage->activeSelf() ? "unlockable" : "locked";
+    if (s->uiUnlockedGO->activeSelf() == s->uiLockedGO->activeSelf()) face = "both";
+    return s->uiDone->activeSelf() ? face + "+done" : face;
+  }
+  std::vector<std::string> Faces(int n) const {
+    std::vector<std::string> out;
+    for (int i = 1; i <= n; ++i) out.push_back(Face(i));
+    return out;
+  }
+  void OpenList(PlayerType t) {
+    ui->ChangePage(MenuPages::GamemodsPage);
+    Frames(1);
+    Panel(t)->OnPlayNormalMode();  // what its levels button does (most panels start off screen)
+    Frames(1);
+    ASSERT_EQ(Page(), MenuPages::ModLevelSelector);
   }
 
   UserData* user = nullptr;
@@ -140,7 +183,9 @@ TEST_F(ModesTest, ANewEndlessBestGivesStarsAndThePopupComesOncePerBand) {
         EXPECT_EQ(Shown("NextStarPopup/Background/Card/Faces/" + std::string(f)), std::string(f) == c.face) << f;
       EXPECT_EQ(Shown("NextStarPopup/Background/Card/ThirdStarContainer"), std::string(c.face) == "ThridStar");
       EXPECT_EQ(Shown("NextStarPopup/Background/Card/NextScore"), c.text != nullptr);
-      if (c.text) EXPECT_EQ(TextAt("NextStarPopup/Background/Card/NextScore"), c.text);
+      if (c.text) {
+        EXPECT_EQ(TextAt("NextStarPopup/Background/Card/NextScore"), c.text);
+      }
       Press("NextStarOkButton");
       Frames(20);
       EXPECT_FALSE(popup->isOpen());
@@ -233,7 +278,6 @@ TEST_F(ModesTest, ThePageCountsLevelsDoneAcrossPanelsAndHidesTheModesLabelFromTh
     EXPECT_EQ(Prefs().GetString("DisplayModeLabel"), c.labelAfter ? "True" : "False");
     EXPECT_EQ(Prefs().GetString("PlayedModes"), "True");
   }
-  EXPECT_EQ(TruncatedPercent(3, 0), 0);
 }
 
 TEST_F(ModesTest, ModeProgressOutlivesARelaunchOnceTheModesPageWasShown) {
@@ -254,6 +298,96 @@ TEST_F(ModesTest, ModeProgressOutlivesARelaunchOnceTheModesPageWasShown) {
   EXPECT_EQ(TextAt(card + "Levels/Current"), "1");
   EXPECT_EQ(TextAt(card + "Endless/Current"), "9");
   EXPECT_TRUE(Shown(card + "Stars/OneStar"));
+}
+
+TEST_F(ModesTest, AModeListShowsItsProgressAndWinningUnlocksTheNextLevel) {
+  Start();
+  const PlayerType t = PlayerType::Default02;
+  user->SetModUnlockedLevel(t, World::Normal, 3);
+  user->SetModFinishedLevel(t, World::Normal, 2);
+  user->SetModFinishedLevel(t, World::Normal, 1);
+  OpenList(t);
+  EXPECT_EQ(LevelList()->instantiatedObject.size(), 10u);
+  EXPECT_EQ(Faces(6), (std::vector<std::string>{"play+done", "play+done", "play", "unlockable", "locked", "locked"}));
+  EXPECT_EQ(TextAt(kLevelsAt + std::string("Level04/LockButton/Number")), "4");
+  EXPECT_EQ(TextAt("ModLevelSelector/Content/Subtitle"), "CLASSIC II");
+  EXPECT_EQ(Selector(10)->unlockLevel.get(), nullptr);
+  EXPECT_EQ(Selector(3)->unlockLevel.get(), Selector(4));
+
+  Press("Level03/PlayButton");
+  ASSERT_EQ(Page(), MenuPages::InGamePage);
+  LevelInfoPtr run = gm->currentLevel;
+  ASSERT_TRUE(run);
+  EXPECT_EQ(run->level, "Default02Level03");
+  EXPECT_TRUE(run->isMode);
+  EXPECT_FALSE(run->isendless || run->isExtreme);
+  EXPECT_EQ(run->levelIndex, 3);
+  // The win page runs the finish action, its continue goes back to the list.
+  run->OnFinish();
+  EXPECT_EQ(*user->GetModFinishedLevel(t, World::Normal), (std::vector<int>{2, 1, 3}));
+  EXPECT_EQ(user->GetModUnlockedLevel(t, World::Normal), 4);
+  EXPECT_EQ(Faces(6), (std::vector<std::string>{"play+done", "play+done", "play+done", "play", "unlockable", "locked"}));
+  run->OnContinue();
+  Frames(1);
+  EXPECT_EQ(Page(), MenuPages::ModLevelSelector);
+  // A lost level goes to the game-over page.
+  Selector(4)->OnPlay();
+  gm->currentLevel->OnLose(0);
+  Frames(1);
+  EXPECT_EQ(Page(), MenuPages::GameOverPage);
+  // The game-over offer that skips a level: the next one unlocked, back to the list.
+  gm->currentLevel->OnUnlock();
+  Frames(1);
+  EXPECT_EQ(Page(), MenuPages::ModLevelSelector);
+  EXPECT_EQ(user->GetModUnlockedLevel(t, World::Normal), 5);
+  // Winning the last level of the mode leads to the mode credits on continue.
+  Selector(10)->OnPlay();
+  gm->currentLevel->OnFinish();
+  gm->currentLevel->OnContinue();
+  Frames(1);
+  EXPECT_EQ(Page(), MenuPages::CreditModePage);
+}
+
+TEST_F(ModesTest, OnlyTheLevelAfterTheUnlockedOneOffersToBeUnlocked) {
+  Start();
+  GameObject* holder = scene->CreateGameObject("RecordingUnlockPopup");
+  auto* popup = holder->AddComponent<RecordingUnlockPopup>();
+  ui->unlockLevelPopup = Ref<MenuPopup>(popup);
+  const PlayerType t = PlayerType::Default01;
+  OpenList(t);
+  Press("Level03/LockButton");  // two places beyond the unlocked level: nothing
+  EXPECT_EQ(popup->opened, 0);
+  Press("Level02/LockButton");
+  ASSERT_EQ(popup->opened, 1);
+  EXPECT_EQ(Face(2), "unlockable");
+  popup->onOk();  // the video was watched to the end
+  EXPECT_EQ(Faces(3), (std::vector<std::string>{"play", "play", "unlockable"}));
+  EXPECT_EQ(user->GetModUnlockedLevel(t, World::Normal), 2);
+}
+
+TEST_F(ModesTest, TheListIsRebuiltOnlyForAnotherMode) {
+  Start();
+  ui->ChangePage(MenuPages::ModLevelSelector);  // no mode chosen yet: back to the main page
+  Frames(1);
+  EXPECT_EQ(Page(), MenuPages::MainPage);
+
+  OpenList(PlayerType::LimitPlayer);
+  const std::vector<Ref<LevelSelectorMode>> first = LevelList()->instantiatedObject;
+  ASSERT_EQ(first.size(), 10u);
+  EXPECT_EQ(first[0]->level, "LimitPlayerLevel01");
+  Press("BackButton");
+  ASSERT_EQ(Page(), MenuPages::GamemodsPage);
+  OpenList(PlayerType::LimitPlayer);
+  EXPECT_EQ(LevelList()->instantiatedObject, first) << "the same mode again keeps its selectors";
+
+  OpenList(PlayerType::FlappyPlayer);
+  Frames(1);
+  const auto& second = LevelList()->instantiatedObject;
+  ASSERT_EQ(second.size(), 10u);
+  EXPECT_EQ(second[0]->level, "FlappyPlayerLevel01");
+  EXPECT_EQ(second[0]->playerType, PlayerType::FlappyPlayer);
+  for (const auto& old : first) EXPECT_FALSE(old) << "another mode's list replaces the old selectors";
+  EXPECT_EQ(LevelList()->levelsContainer->GetComponentsInChildren<LevelSelectorMode>(true).size(), 10u);
 }
 
 }  // namespace
