@@ -255,6 +255,10 @@ write("selection", SEL, node(SEL, top_left([0, 0], [TILE, TILE]), [
 
 # ---------------------------------------------------------------- a mode's level list -----
 LIST = "ModLevelSelector"
+# The list's title is looked up by PlayerType value, whose order is not the panels' order.
+PLAYER_TYPES = ["Default01", "Default02", "Default03", "TimePlayer", "LimitPlayer", "ThreePointLimit", "WallToWall",
+                "HoldPlayer", "FlappyPlayer"]
+TITLES = {m[0]: m[1] for m in MODES}
 list_content = node("Content", stretch(), [image(DEEP, raycast=True)],
                     header("LEVELS", LIST, "ModLevelSelectorPage", "OnHomePage", "CLASSIC") + [scroll(1000, [], 200)],
                     active=False)
@@ -262,7 +266,7 @@ write("pages", LIST, node(LIST, stretch(), [
     {"type": "ModLevelSelectorPage", "container": ref("./Content"),
      "uiLevelPrefab": {"prefab": "prefabs/selection/" + SEL, "component": SEL},
      "levelsContainer": ref("./Content/Scroll/Viewport/Content"),
-     "uiModeName": ref("./Content/Subtitle", "Text"), "modeNames": [m[1] for m in MODES],
+     "uiModeName": ref("./Content/Subtitle", "Text"), "modeNames": [TITLES[t] for t in PLAYER_TYPES],
      "columns": 3, "cellSize": [TILE, TILE], "cellSpacing": [40, 40], "listPadding": 40}],
     [list_content]))
 

@@ -375,6 +375,7 @@ TEST_F(ModesTest, TheListIsRebuiltOnlyForAnotherMode) {
   const std::vector<Ref<LevelSelectorMode>> first = LevelList()->instantiatedObject;
   ASSERT_EQ(first.size(), 10u);
   EXPECT_EQ(first[0]->level, "LimitPlayerLevel01");
+  EXPECT_EQ(TextAt("ModLevelSelector/Content/Subtitle"), "TAP LIMIT");
   Press("BackButton");
   ASSERT_EQ(Page(), MenuPages::GamemodsPage);
   OpenList(PlayerType::LimitPlayer);
@@ -386,6 +387,7 @@ TEST_F(ModesTest, TheListIsRebuiltOnlyForAnotherMode) {
   ASSERT_EQ(second.size(), 10u);
   EXPECT_EQ(second[0]->level, "FlappyPlayerLevel01");
   EXPECT_EQ(second[0]->playerType, PlayerType::FlappyPlayer);
+  EXPECT_EQ(TextAt("ModLevelSelector/Content/Subtitle"), "FLAPPY");
   for (const auto& old : first) EXPECT_FALSE(old) << "another mode's list replaces the old selectors";
   EXPECT_EQ(LevelList()->levelsContainer->GetComponentsInChildren<LevelSelectorMode>(true).size(), 10u);
 }
