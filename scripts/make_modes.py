@@ -12,17 +12,20 @@ NAVY, DEEP, SUB, GREEN, GREY, BLUE, ORANGE, PURPLE, PINK, YELLOW, TEAL, RED, SKY
     "#FF5A7AFF", "#FFC83DFF", "#14B8A6FF", "#EF4444FF", "#38BDF8FF")
 WHITE, TRACK, STAR_OFF, LIME = "#FFFFFFFF", "#E3E8F0FF", "#D5DBE5FF", "#65A30DFF"
 
-# (player type, title, line under it, accent, glyph, (first, second, third star limits))
+# (player type, title, line under it, accent, glyph, (first, second, third star limits)).
+# The limits follow what the built-in player scores on each endless course (docs/modes.md):
+# the first star about a good run of it, the second a run better than nine in ten of its runs,
+# the third about twice its best.
 MODES = [
     ("Default01", "CLASSIC", "Bounce through the hoops", BLUE, "1", (10, 25, 50)),
     ("Default02", "CLASSIC II", "New courses, same bounce", PURPLE, "2", (10, 25, 50)),
     ("Default03", "CLASSIC III", "The hardest classic courses", PINK, "3", (10, 25, 50)),
-    ("LimitPlayer", "TAP LIMIT", "Every tap counts: a budget of taps", ORANGE, "\u261d", (6, 15, 30)),
-    ("ThreePointLimit", "LONG SHOT", "No points from inside the zone", TEAL, "\u25ce", (6, 15, 30)),
-    ("TimePlayer", "TIME ATTACK", "Score before the clock runs out", RED, "\u25f7", (6, 15, 30)),
+    ("LimitPlayer", "TAP LIMIT", "Every tap counts: a budget of taps", ORANGE, "\u261d", (8, 20, 40)),
+    ("ThreePointLimit", "LONG SHOT", "No points from inside the zone", TEAL, "\u25ce", (8, 20, 40)),
+    ("TimePlayer", "TIME ATTACK", "Score before the clock runs out", RED, "\u25f7", (10, 20, 35)),
     ("WallToWall", "WALL TO WALL", "Each tap flies to the other wall", LIME, "\u21c4", (6, 15, 30)),
     ("HoldPlayer", "HOLD", "Hold to charge, let go to jump", NAVY, "\u25bc", (6, 15, 30)),
-    ("FlappyPlayer", "FLAPPY", "Tap to flap, keep the ball up", SKY, "\u27b6", (6, 15, 30)),
+    ("FlappyPlayer", "FLAPPY", "Tap to flap, keep the ball up", SKY, "\u27b6", (4, 10, 20)),
 ]
 
 
