@@ -2,79 +2,8 @@
 """Writes the message popups' prefabs (assets/prefabs/popups/*.json): a dim backdrop with the
 open and close clips, a white card with title, message and buttons in the pages' palette.
 Run it after changing the look here; the prefabs are what the game reads."""
-import json, os
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs", "popups")
-NAVY, SUB, GREEN, GREY, BLUE, ORANGE, PURPLE, PINK, YELLOW = ("#24324AFF", "#3A4A66FF", "#2FBF71FF", "#6B7280FF",
-    "#3D8BFFFF", "#FF8A1FFF", "#8B5CF6FF", "#FF5A7AFF", "#FFC83DFF")
-
-def rt(amin, amax, pivot, pos, size):
-    return {"type": "RectTransform", "anchorMin": amin, "anchorMax": amax, "pivot": pivot,
-            "anchoredPosition": pos, "sizeDelta": size}
-
-def stretch():
-    return rt([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
-
-def node(name, transform, components=(), children=(), active=None):
-    n = {"name": name, "transform": transform, "components": list(components), "children": list(children)}
-    if active is not None: n["active"] = active
-    return n
-
-def text(s, size, color, bold=False, align="MiddleCenter"):
-    return {"type": "Text", "text": s, "fontSize": size, "bold": bold, "color": color, "alignment": align, "wrap": True}
-
-def image(color, sprite=None, raycast=False, sliced=True):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite:
-        c["sprite"] = sprite
-        if sliced: c["imageType"] = "Sliced"
-    return c
-
-def shadow(color="#0000004D", dy=-8):
-    return {"type": "Shadow", "effectColor": color, "effectDistance": [0, dy]}
-
-def calls(*pairs):
-    return [{"target": {"ref": "/" + root, "component": comp}, "method": m} for root, comp, m in pairs]
-
-def button(name, pos, size, color, label, on_click, label_size=56, anchor=(0.5, 0), pivot=(0.5, 0)):
-    return node(name, rt(list(anchor), list(anchor), list(pivot), pos, size),
-                [image(color, "ui/rounded", raycast=True), shadow(),
-                 {"type": "Button", "onClick": on_click,
-                  "colors": {"normalColor": "#FFFFFFFF", "pressedColor": "#D9D9D9FF", "disabledColor": "#C8C8C880"}}],
-                [node("Label", stretch(), [text(label, label_size, "#FFFFFFFF", bold=True)])])
-
-def clips(extra=()):
-    def scale(keys):
-        return [{"path": "Card", "property": "scale.x", "keys": keys}, {"path": "Card", "property": "scale.y", "keys": keys}]
-    fade_in = {"path": "", "property": "color.a", "keys": [[0, 0], [0.2, 0.7]]}
-    fade_out = {"path": "", "property": "color.a", "keys": [[0, 0.7], [0.15, 0]]}
-    out = [
-        {"name": "OpenAnim", "length": 0.2, "wrapMode": "Once",
-         "curves": scale([[0, 0.8], [0.13, 1.04], [0.2, 1.0]]) + [fade_in]},
-        {"name": "CloseAnim", "length": 0.15, "wrapMode": "Once",
-         "curves": scale([[0, 1.0], [0.15, 0.85]]) + [fade_out]},
-    ]
-    return out + list(extra)
-
-def popup(name, card_size, card_children, extra_clips=(), card_y=40):
-    card = node("Card", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, card_y], card_size),
-                [image("#FFFFFFFF", "ui/rounded"), shadow("#00000066", -14)], card_children)
-    background = node("Background", stretch(),
-                      [image("#141C2CB3", raycast=True),
-                       {"type": "Animation", "playAutomatically": False, "clips": clips(extra_clips)}],
-                      [card], active=False)
-    return background
-
-def title(y=-50, s="TITLE"):
-    return node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, y], [-60, 100]), [text(s, 66, NAVY, bold=True)])
-
-def info(y, h, s="Message"):
-    return node("Info", rt([0, 1], [1, 1], [0.5, 1], [0, y], [-80, h]), [text(s, 38, SUB)])
-
-def write(name, comp, background):
-    root = node(name, stretch(), [comp], [background])
-    with open(os.path.join(OUT, name + ".json"), "w") as f:
-        json.dump(root, f, indent=1)
-        f.write("\n")
+import os
+from ui_kit import *  # noqa: F401,F403 (the helpers and the palette)
 
 # ---- information: title, message, one button ----
 ip = "InformationPopup"
@@ -132,6 +61,30 @@ write(npn, {"type": npn, "anim": {"ref": "./Background", "component": "Animation
             info(-160, 150, "Do you want to hear when your next gift is ready?"), pill,
             button("NoButton", [-150, 60], [260, 120], GREY, "NO", calls((npn, npn, "OnNoButton")), label_size=48),
             button("YesButton", [150, 60], [260, 120], GREEN, "YES", calls((npn, npn, "OnYesButton")), label_size=48)]))
+
+# ---- unlock a level: a padlock, the offer, watch a video or not ----
+ul = "UnlockLevelPopup"
+write(ul, {"type": ul, "anim": {"ref": "./Background", "component": "Animation"}, "background": {"ref": "./Background"},
+           "okButton": {"ref": "./Background/Card/WatchVideoButton", "component": "Button"}},
+      popup(ul, [640, 830], [title(s="UNLOCK LEVEL"),
+            lock_picture("Lock", [0, -250], 150, ORANGE, anchor=(0.5, 1)),
+            info(-345, 120, "Watch a short video to unlock this level now."),
+            button("WatchVideoButton", [0, 190], [500, 130], GREEN, "\u25B6 WATCH VIDEO",
+                   calls((ul, ul, "CheckInternetAndShowAd")), label_size=44),
+            button("CloseUnlockButton", [0, 60], [300, 100], GREY, "NO THANKS",
+                   calls((ul, ul, "ClosePopup")), label_size=38)]))
+
+# ---- sound and rating: for now a title, a line and a close button ----
+for name, head, line, bname in (("SoundPopup", "SOUND", "Music and sound settings are coming soon.", "CloseSoundButton"),
+                                ("RatePopup", "RATE ZORBLY", "Enjoying the game? Rating it is coming soon.", "CloseRateButton")):
+    write(name, {"type": ip, "anim": {"ref": "./Background", "component": "Animation"}, "background": {"ref": "./Background"},
+                 "title": {"ref": "./Background/Card/Title", "component": "Text"},
+                 "info": {"ref": "./Background/Card/Info", "component": "Text"},
+                 "okText": {"ref": "./Background/Card/%s/Label" % bname, "component": "Text"},
+                 "onBtn": {"ref": "./Background/Card/%s" % bname, "component": "Button"}},
+          popup(name, [600, 480], [title(s=head), info(-170, 120, line),
+                button(bname, [0, 60], [340, 120], GREY, "CLOSE",
+                       calls((name, ip, "PlaySound"), (name, ip, "OnOkBtn")), label_size=46)]))
 
 # ---- invite: one round button per messaging app ----
 inv = "InvitePopup"

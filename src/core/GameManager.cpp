@@ -170,7 +170,11 @@ void GameManager::Awake() {
     out["passedBaskets"] = passedBaskets;
     out["fromCheckpoint"] = fromCheckpoint;
     out["score"] = ActualScore();
-    if (currentLevel) out["level"] = currentLevel->level;
+    if (currentLevel) {
+      out["level"] = currentLevel->level;
+      out["currentLevel"] = currentLevel->level;
+      out["isEndless"] = currentLevel->isendless;
+    }
   });
 }
 

@@ -27,6 +27,7 @@ void WinPage::Show() {
   if (LevelInfo* level = gm ? gm->currentLevel.get() : nullptr) {
     level->OnFinish();
     level->finished = true;
+    if (Text* t = uiLevelName.get()) t->text = LevelName(*level);
   }
   for (auto& g : activeLabels)
     if (GameObject* o = g.get()) o->SetActive(false);
@@ -44,6 +45,10 @@ void WinPage::Show() {
     break;
   }
   UpdateStars();
+}
+
+std::string WinPage::LevelName(const LevelInfo& level) {
+  return (level.isExtreme ? "EXTREME " : "LEVEL ") + std::to_string(level.levelIndex);
 }
 
 void WinPage::UpdateStars() {
@@ -92,6 +97,7 @@ void WinPage::OnRewardCurrencyReceived(int) {
 static const bool kWinPageRegistered = RegisterComponent<WinPage>("WinPage", [](FieldList<WinPage>& f) {
   AddMenuPageFields(f);
   f.Add("uiCoins", &WinPage::uiCoins);
+  f.Add("uiLevelName", &WinPage::uiLevelName);
   f.Add("scoreAnim", &WinPage::scoreAnim);
   f.Add("labels", &WinPage::labels);
   f.Method("OnRefreshButton", &WinPage::OnRefreshButton);

@@ -2,6 +2,7 @@
 // The page after a won level: it runs the level's finish action (the selector marks the level
 // done and unlocks the next one), counts the coin display up by the run's coins, shows at most
 // one offer label, and offers next, home, characters and sound.
+#include <string>
 #include <vector>
 
 #include "menus/AbstractMenuPage.h"
@@ -9,6 +10,7 @@
 namespace zorbly {
 
 class GameOverLabel;
+class LevelInfo;
 class ScoreAnimation;
 class Text;
 
@@ -16,6 +18,7 @@ class WinPage : public AbstractMenuPage {
  public:
   // ---- configured ----
   Ref<Text> uiCoins;
+  Ref<Text> uiLevelName;  // which level was won
   Ref<ScoreAnimation> scoreAnim;
   std::vector<Ref<GameOverLabel>> labels;
 
@@ -28,6 +31,8 @@ class WinPage : public AbstractMenuPage {
   void OnApplicationPause(bool paused) override;
 
   void UpdateStars();
+  // "LEVEL 5", "EXTREME 3": the won level as the page names it.
+  static std::string LevelName(const LevelInfo& level);
 
   // ---- buttons ----
   void OnRefreshButton();  // next

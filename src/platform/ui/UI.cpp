@@ -12,6 +12,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/ScrollRect.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/UIBackend.h"
 #include "platform/ui/UIEvents.h"
@@ -199,6 +200,44 @@ Vector2 CentreOf(Button* b) {
   return (c[0] + c[2]) * 0.5f;
 }
 
+// A button in a vertical scroll view whose centre lies outside the view is brought into it,
+// as a player would scroll the list before tapping: the view moves until the centre is as
+// near the view's middle as the content allows.
+void ScrollIntoView(Button* b) {
+  ScrollRect* scroll = b->GetComponentInParent<ScrollRect>();
+  if (!scroll || !scroll->vertical || !scroll->content) return;
+  RectTransform* view = scroll->viewport ? scroll->viewport.get() : FastCast<RectTransform>(scroll->transform());
+  if (!view) return;
+  Vector2 corners[4];
+  view->GetWorldCorners(corners);
+  float bottom = corners[0].y, top = corners[2].y;
+  float y = CentreOf(b).y;
+  if (y >= bottom && y <= top) return;
+  float target = (bottom + top) * 0.5f;
+  // The button's height falls as the normalised position rises (1 shows the top).
+  float lo = 0, hi = 1;
+  for (int i = 0; i < 24; ++i) {
+    float mid = (lo + hi) * 0.5f;
+    scroll->SetVerticalNormalizedPosition(mid);
+    UI::UpdateLayout();
+    if (CentreOf(b).y < target) hi = mid;
+    else lo = mid;
+  }
+  scroll->SetVerticalNormalizedPosition((lo + hi) * 0.5f);
+  scroll->StopMovement();
+  UI::UpdateLayout();
+}
+
+// A name with a '/' in it is a path: each part between slashes is a whole object name.
+bool IsWellFormedPath(const std::string& name) {
+  if (name.find('/') == std::string::npos) return true;
+  size_t start = name[0] == '/' ? 1 : 0;
+  if (start >= name.size()) return false;
+  for (size_t i = start; i <= name.size(); ++i)
+    if ((i == name.size() || name[i] == '/') && (i == start || name[i - 1] == '/')) return false;
+  return true;
+}
+
 }  // namespace
 
 void UI::SetScreenSize(int w, int h) {
@@ -319,11 +358,19 @@ bool UI::PressButton(const std::string& name, std::string* error) {
     for (auto& n : names) s += (s.empty() ? "" : ", ") + n;
     return s.empty() ? std::string("none") : s;
   };
+  if (!IsWellFormedPath(name)) return fail("\"" + name + "\" is not a path of object names (an empty part between slashes)");
   if (matches.empty()) return fail("no active button \"" + name + "\" (buttons: " + listing() + ")");
+  // A plain name may stand for several buttons (the topmost is pressed); a path names one.
+  if (name.find('/') != std::string::npos && matches.size() > 1) {
+    std::string which;
+    for (Button* b : matches) which += (which.empty() ? "" : ", ") + b->transform()->Path();
+    return fail("the path \"" + name + "\" matches " + std::to_string(matches.size()) + " active buttons: " + which);
+  }
   std::vector<Button*> usable;
   for (Button* b : matches)
     if (b->IsInteractable()) usable.push_back(b);
   if (usable.empty()) return fail("button \"" + name + "\" is not interactable");
+  if (usable.size() == 1) ScrollIntoView(usable[0]);
   Button* pick = nullptr;
   Vector2 at;
   for (size_t i = usable.size(); i-- > 0 && !pick;) {  // topmost first

@@ -87,3 +87,62 @@ TEST_F(PressButtonTest, FailsWithAMessageWhenNoButtonQualifies) {
 
 }  // namespace
 }  // namespace zorbly::testing
+
+namespace zorbly::testing {
+namespace {
+
+// Two rows with buttons of the same names, the second far down a scroll view's list.
+constexpr const char* kRows = R"([
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Scroll", "transform": {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [600, 400]},
+     "components": [{"type": "Image"}, {"type": "RectMask2D"},
+                    {"type": "ScrollRect", "content": {"ref": "./List", "component": "RectTransform"}, "horizontal": false}],
+     "children": [
+       {"name": "List", "transform": {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                      "sizeDelta": [0, 3000]},
+        "children": [
+          {"name": "Level01", "transform": {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+                                            "anchoredPosition": [0, -100], "sizeDelta": [200, 100]},
+           "children": [{"name": "PlayButton", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]}]},
+          {"name": "Level02", "transform": {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+                                            "anchoredPosition": [0, -2800], "sizeDelta": [200, 100]},
+           "children": [{"name": "PlayButton", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]}]}
+        ]}
+     ]},
+    {"name": "Extra", "transform": {"type": "RectTransform", "anchoredPosition": [0, 500], "sizeDelta": [200, 100]},
+     "children": [{"name": "Level01", "transform": {"type": "RectTransform"},
+                   "children": [{"name": "PlayButton", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}, {"type": "Button"}]}]}]}
+  ]}
+])";
+
+TEST_F(PressButtonTest, APathNamesOneButtonAndAButtonDownAListIsScrolledTo) {
+  Load(kRows);
+  struct Case {
+    const char* name;
+    const char* message;  // empty: pressed
+  } cases[] = {
+      {"Level01/PlayButton", "matches 2 active buttons"},
+      {"Level01//PlayButton", "not a path"},
+      {"Level01/", "not a path"},
+      {"Level03/PlayButton", "no active button"},
+      {"List/Level01/PlayButton", ""},
+      {"Scroll/List/Level02/PlayButton", ""},  // 2800 units down a 400-unit view
+      {"PlayButton", ""},                      // a plain name still presses the topmost
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string err;
+    bool pressed = UI::PressButton(c.name, &err);
+    EXPECT_EQ(pressed, *c.message == 0) << err;
+    if (*c.message) EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    Frames(2);
+  }
+  int& far = Clicks("/Canvas/Scroll/List/Level02/PlayButton");
+  std::string err;
+  ASSERT_TRUE(UI::PressButton("Level02/PlayButton", &err)) << err;
+  Frames(2);
+  EXPECT_EQ(far, 1) << "the click reached the button scrolled into view";
+}
+
+}  // namespace
+}  // namespace zorbly::testing
