@@ -4,12 +4,13 @@
 the level tile it is filled with (selection/LevelSelectorMode.json) and the next-star popup
 (popups/NextStarPopup.json). The modes, their level files and star limits are the MODES table
 below. Run it after changing the look or the modes here; the prefabs are what the game reads."""
-import json, os
+import json, os, sys
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from ui_kit import NAVY, SUB, GREEN, GREY, BLUE, ORANGE, PURPLE, PINK, YELLOW, rt, stretch, node, shadow, lock_picture
+from ui_kit import popup as popup_background
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
-NAVY, DEEP, SUB, GREEN, GREY, BLUE, ORANGE, PURPLE, PINK, YELLOW, TEAL, RED, SKY = (
-    "#24324AFF", "#17202FFF", "#3A4A66FF", "#2FBF71FF", "#6B7280FF", "#3D8BFFFF", "#FF8A1FFF", "#8B5CF6FF",
-    "#FF5A7AFF", "#FFC83DFF", "#14B8A6FF", "#EF4444FF", "#38BDF8FF")
+DEEP, SLATE, DIM, TEAL, RED, SKY = "#1E2B44FF", "#3A4A66FF", "#8C9AB3FF", "#14B8A6FF", "#EF4444FF", "#38BDF8FF"
 WHITE, TRACK, STAR_OFF, LIME = "#FFFFFFFF", "#E3E8F0FF", "#D5DBE5FF", "#65A30DFF"
 
 # (player type, title, line under it, accent, glyph, (first, second, third star limits)).
@@ -29,12 +30,7 @@ MODES = [
 ]
 
 
-def rt(amin, amax, pivot, pos, size):
-    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-
-def stretch(top=0, bottom=0):
+def stretch_less(top=0, bottom=0):
     # The parent's whole rect, less `top` units at the top and `bottom` at the bottom.
     return rt([0, 0], [1, 1], [0.5, 0.5], [0, (bottom - top) / 2], [0, -(top + bottom)])
 
@@ -45,13 +41,6 @@ def top_left(pos, size):
 
 def top_right(pos, size):
     return rt([1, 1], [1, 1], [1, 1], pos, size)
-
-
-def node(name, transform, components=(), children=(), active=None):
-    n = {"name": name, "transform": transform, "components": list(components), "children": list(children)}
-    if active is not None:
-        n["active"] = active
-    return n
 
 
 def text(s, size, color, bold=False, align="MiddleCenter"):
@@ -67,10 +56,6 @@ def image(color, sprite=None, raycast=False, sliced=True, **extra):
             c["imageType"] = "Sliced"
     c.update(extra)
     return c
-
-
-def shadow(color="#0000004D", dy=-8):
-    return {"type": "Shadow", "effectColor": color, "effectDistance": [0, dy]}
 
 
 def ref(path, comp=None):
@@ -93,10 +78,11 @@ def button(name, transform, color, label, on_click, label_size=40, sprite="ui/ro
 
 
 def back_button(target, comp, method):
-    b = button("BackButton", top_left([30, -34], [96, 96]), "#FFFFFF26", "\u2039", calls((target, comp, method)),
-               label_size=72, sprite="ui/circle")
-    b["components"][0].pop("imageType")
-    return b
+    return node("BackButton", top_left([30, -40], [110, 110]),
+                [image(BLUE, "ui/rounded", raycast=True), shadow(),
+                 {"type": "Button", "onClick": calls((target, comp, method)),
+                  "colors": {"normalColor": WHITE, "pressedColor": "#D9D9D9FF", "disabledColor": "#C8C8C880"}}],
+                [node("Icon", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [-3, 0], [100, 100]), [text("\u25c0", 48, WHITE, bold=True)])])
 
 
 def star_row(name, lit, size, gap, active=None):
@@ -126,7 +112,7 @@ def write(folder, name, root):
 
 def header(title, page, comp, method, subtitle=None, subtitle_ref=False):
     kids = [back_button("/" + page, comp, method),
-            node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, -40], [-280, 90]), [text(title, 60, WHITE, bold=True),
+            node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, -44], [-300, 90]), [text(title, 54, WHITE, bold=True),
                                                                                shadow("#0B1220E6", -5)])]
     if subtitle is not None:
         kids.append(node("Subtitle", rt([0, 1], [1, 1], [0.5, 1], [0, -128], [-120, 44]),
@@ -138,7 +124,7 @@ def scroll(content_height, content_children, top):
     """A vertical scroll view under the header: viewport clipped, content anchored at the top."""
     content = node("Content", rt([0, 1], [1, 1], [0.5, 1], [0, 0], [0, content_height]), [], content_children)
     viewport = node("Viewport", stretch(), [{"type": "RectMask2D"}, image("#00000000", raycast=True)], [content])
-    return node("Scroll", stretch(top=top),
+    return node("Scroll", stretch_less(top=top),
                 [{"type": "ScrollRect", "content": ref("./Viewport/Content"), "viewport": ref("./Viewport"),
                   "horizontal": False, "vertical": True, "movementType": "Elastic"}], [viewport])
 
@@ -230,23 +216,20 @@ tile_clips = [pop_clip("UnlockAnim", 0.5),
               {"name": "UnlockedLevelAnimation", "length": 1.0, "wrapMode": "Loop",
                "curves": [{"path": "", "property": "scale.x", "keys": pulse},
                           {"path": "", "property": "scale.y", "keys": pulse}]}]
-# The faces are the buttons themselves, so a script presses "Level03/PlayButton".
+# The faces are the buttons themselves, so a script presses "Level03/PlayButton"; they look like
+# the level-list page's tiles.
 unlocked = button("PlayButton", stretch(), BLUE, "", calls(("/" + SEL, SEL, "OnPlay")))
-unlocked["children"] = [node("Number", stretch(), [text("1", 84, WHITE, bold=True), shadow("#0000004D", -4)])]
-padlock = node("LockImage", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 26], [70, 80]), [], [
-    node("Shackle", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, 0], [50, 50]), [image("#9AA5B8FF", "ui/ring", sliced=False)]),
-    node("Body", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 0], [70, 50]), [image("#9AA5B8FF", "ui/rounded_small")]),
-])
-unlockable = node("UnlockableImage", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 26], [80, 80]),
-                  [image(ORANGE, "ui/circle", sliced=False)],
-                  [node("Glyph", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [4, 0], [40, 40]),
-                        [image(WHITE, "ui/triangle", sliced=False)])], active=False)
-locked = button("LockButton", stretch(), "#E3E8F0FF", "", calls(("/" + SEL, SEL, "OnLockButton")))
-locked["children"] = [padlock, unlockable,
-                      node("Number", rt([0, 0], [1, 0], [0.5, 0], [0, 18], [0, 50]), [text("1", 40, "#8A94A6FF", bold=True)])]
+unlocked["children"] = [node("Number", stretch(), [text("1", 80, WHITE, bold=True), shadow("#1B253880", -4)])]
+unlockable = lock_picture("UnlockableImage", [0, 18], 96, ORANGE, active=False)
+unlockable["children"].append(
+    node("Play", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [38, -32], [48, 48]), [image(GREEN, "ui/circle", sliced=False)],
+         [node("Glyph", stretch(), [text("\u25b6", 24, WHITE, bold=True)])]))
+locked = button("LockButton", stretch(), SLATE, "", calls(("/" + SEL, SEL, "OnLockButton")))
+locked["children"] = [lock_picture("LockImage", [0, 18], 96, DIM), unlockable,
+                      node("Number", rt([0, 0], [1, 0], [0.5, 0], [0, 10], [0, 46]), [text("1", 36, DIM, bold=True)])]
 locked["active"] = False
-done = node("Done", top_right([10, 10], [64, 64]), [image(GREEN, "ui/circle", sliced=False), shadow("#0000004D", -4)],
-            [node("Check", stretch(), [text("\u2714", 36, WHITE, bold=True)])], active=False)
+done = node("Done", top_right([10, 10], [64, 64]), [image(GREEN, "ui/circle", sliced=False), shadow(dy=-3)],
+            [node("Check", stretch(), [text("\u2713", 44, WHITE, bold=True)])], active=False)
 write("selection", SEL, node(SEL, top_left([0, 0], [TILE, TILE]), [
     {"type": SEL, "world": "Normal", "PlayerVisual": "OneBall", "playerType": "Default01", "continueThreshold": 0,
      "topToBottom": True,
@@ -284,23 +267,11 @@ all_stars = node("ThirdStarContainer", rt([0, 1], [1, 1], [0.5, 1], [0, -310], [
                  [text("EVERY STAR EARNED!", 38, ORANGE, bold=True)], active=False)
 next_text = node("NextScore", rt([0, 1], [1, 1], [0.5, 1], [0, -310], [-60, 60]),
                  [text("NEXT STAR AT SCORE 0", 36, SUB, bold=True)])
-card = node("Card", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 40], [620, 580]),
-            [image(WHITE, "ui/rounded"), shadow("#00000066", -14)],
-            [node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, -44], [-60, 90]), [text("NEW STAR!", 64, NAVY, bold=True)]),
-             faces, all_stars, next_text,
-             button("NextStarOkButton", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 56], [360, 120]), GREEN, "GREAT!",
-                    calls(("/" + POP, POP, "PlaySound"), ("/" + POP, POP, "ClosePopup")), label_size=52)])
-fade_in = {"path": "", "property": "color.a", "keys": [[0, 0], [0.2, 0.7]]}
-fade_out = {"path": "", "property": "color.a", "keys": [[0, 0.7], [0.15, 0]]}
-pop_scale = lambda keys: [{"path": "Card", "property": "scale.x", "keys": keys},
-                          {"path": "Card", "property": "scale.y", "keys": keys}]
-popup_clips = [{"name": "OpenAnim", "length": 0.2, "wrapMode": "Once",
-                "curves": pop_scale([[0, 0.8], [0.13, 1.04], [0.2, 1.0]]) + [fade_in]},
-               {"name": "CloseAnim", "length": 0.15, "wrapMode": "Once",
-                "curves": pop_scale([[0, 1.0], [0.15, 0.85]]) + [fade_out]}]
-background = node("Background", stretch(), [image("#141C2CB3", raycast=True),
-                                            {"type": "Animation", "playAutomatically": False, "clips": popup_clips}],
-                  [card], active=False)
+background = popup_background(POP, [620, 580], [
+    node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, -44], [-60, 90]), [text("NEW STAR!", 64, NAVY, bold=True)]),
+    faces, all_stars, next_text,
+    button("NextStarOkButton", rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 56], [360, 120]), GREEN, "GREAT!",
+           calls(("/" + POP, POP, "PlaySound"), ("/" + POP, POP, "ClosePopup")), label_size=52)])
 faces_at = "./Background/Card/Faces/"
 write("popups", POP, node(POP, stretch(), [
     {"type": POP, "anim": ref("./Background", "Animation"), "background": ref("./Background"),
