@@ -22,6 +22,7 @@ class NextStarPopup : public MenuPopup {
   Ref<Animation> secondStarAnimation;
   Ref<Animation> thirdStartAnimation;
 
+  using MenuPopup::OpenPopup;
   // currentPoints is not shown; nextPoints is the score of the next star.
   void OpenPopup(int currentStars, int currentPoints, int nextPoints);
   void ClosePopup() override;
