@@ -135,21 +135,21 @@ CARD_W, CARD_H, CARD_GAP, LIST_TOP = 690, 350, 26, 24
 CONTENT = "/%s/Content/Scroll/Viewport/Content" % PAGE
 
 
-def panel(i, mode):
-    ptype, title, line, accent, glyph, (s1, s2, s3) = mode
-    name = "Mode" + ptype
-    me = CONTENT + "/" + name
-    card = me  # the panel is the card: its buttons are its own children, "ModeX/PlayEndlessButton"
-    stars_at = top_right([-28, -30], [210, 66])
-    stars = node("Stars", stars_at, [], [star_row("ZeroStar", 0, 58, 8), star_row("OneStar", 1, 58, 8, active=False),
-                                         star_row("TwoStars", 2, 58, 8, active=False),
-                                         star_row("ThreeStars", 3, 58, 8, active=False)])
-    max_badge = node("EndlessDone", top_right([-62, -100], [142, 36]), [image(YELLOW, "ui/pill")],
+# One panel template; the page places it once per mode with the mode's own values. The panel is
+# the card: its buttons are its own children, so a script presses "ModeX/PlayEndlessButton".
+PANEL = "ModePanel"
+
+
+def panel_template():
+    stars = node("Stars", top_right([-24, -32], [186, 62]), [],
+                 [star_row("ZeroStar", 0, 54, 8), star_row("OneStar", 1, 54, 8, active=False),
+                  star_row("TwoStars", 2, 54, 8, active=False), star_row("ThreeStars", 3, 54, 8, active=False)])
+    max_badge = node("EndlessDone", top_right([-46, -100], [142, 36]), [image(YELLOW, "ui/pill")],
                      [node("Label", stretch(), [text("MAX", 24, NAVY, bold=True)])], active=False)
-    icon = node("Icon", top_left([28, -30], [104, 104]), [image(accent, "ui/rounded")],
-                [node("Glyph", stretch(), [text(glyph, 58, WHITE, bold=True)])])
-    name_t = node("Name", top_left([152, -30], [320, 56]), [text(title, 36, NAVY, bold=True, align="MiddleLeft")])
-    line_t = node("Line", top_left([152, -86], [330, 40]), [text(line, 24, GREY, align="MiddleLeft")])
+    icon = node("Icon", top_left([28, -30], [104, 104]), [image(BLUE, "ui/rounded")],
+                [node("Glyph", stretch(), [text("1", 58, WHITE, bold=True)])])
+    name_t = node("Name", top_left([152, -30], [320, 56]), [text("MODE", 34, NAVY, bold=True, align="MiddleLeft")])
+    line_t = node("Line", top_left([152, -86], [330, 40]), [text("", 24, GREY, align="MiddleLeft")])
     # Levels done: "3" + " / 10", the bar under them.
     levels = node("Levels", top_left([28, -138], [330, 100]), [], [
         node("Caption", top_left([0, 0], [200, 30]), [text("LEVELS", 22, GREY, bold=True, align="MiddleLeft")]),
@@ -158,7 +158,7 @@ def panel(i, mode):
         node("Done", top_left([196, -34], [134, 36]), [image(GREEN, "ui/pill")],
              [node("Label", stretch(), [text("ALL DONE", 20, WHITE, bold=True)])], active=False),
         node("Track", top_left([0, -84], [330, 18]), [image(TRACK, "ui/pill")],
-             [node("Fill", stretch(), [image(accent, "ui/pill", sliced=False, fillAmount=0, imageType="Filled",
+             [node("Fill", stretch(), [image(BLUE, "ui/pill", sliced=False, fillAmount=0, imageType="Filled",
                                              fillMethod="Horizontal")])]),
     ])
     # Endless best and the next star: "12" + " | 25".
@@ -166,29 +166,44 @@ def panel(i, mode):
         node("Caption", top_left([0, 0], [270, 30]), [text("BEST  |  NEXT STAR", 22, GREY, bold=True,
                                                           align="MiddleLeft")]),
         node("Current", top_left([0, -28], [90, 48]), [text("0", 40, NAVY, bold=True, align="MiddleRight")]),
-        node("Next", top_left([90, -28], [180, 48]), [text(" | %d" % s1, 30, SUB, bold=True, align="MiddleLeft")]),
+        node("Next", top_left([90, -28], [180, 48]), [text("", 30, SUB, bold=True, align="MiddleLeft")]),
     ])
-    levels_btn = button("PlayLevelsButton", rt([0, 0], [0, 0], [0, 0], [28, 24], [305, 72]), accent, "LEVELS",
+    me = "/" + PANEL
+    levels_btn = button("PlayLevelsButton", rt([0, 0], [0, 0], [0, 0], [28, 24], [305, 72]), BLUE, "LEVELS",
                         calls((me, "ModData", "OnPlayNormalMode")))
     endless_btn = button("PlayEndlessButton", rt([1, 0], [1, 0], [1, 0], [-28, 24], [305, 72]), GREEN,
                          "\u25b6 ENDLESS", calls((me, "ModData", "OnPlayEndlessMode")))
-    level_files = ["%sLevel%02d" % (ptype, n) for n in range(1, 11)]
-    comp = {"type": "ModData", "playerType": ptype, "world": "Normal", "playerVisual": "OneBall",
-            "levels": level_files, "endlessLevel": ptype + "Endless",
-            "firstStarLimit": s1, "secondStarLimit": s2, "thirdStarLimit": s3,
-            "uiLevelCurrent": ref(card + "/Levels/Current", "Text"), "uiLevelMax": ref(card + "/Levels/Max", "Text"),
-            "progressBar": ref(card + "/Levels/Track/Fill", "Image"), "modeFinished": ref(card + "/Levels/Done"),
-            "uiZeroStar": ref(card + "/Stars/ZeroStar"), "uiFirstStar": ref(card + "/Stars/OneStar"),
-            "uiSecondStar": ref(card + "/Stars/TwoStars"), "uiThirdStar": ref(card + "/Stars/ThreeStars"),
-            "endlessModeFinished": ref(card + "/EndlessDone"),
-            "uiEndlessCurrent": ref(card + "/Endless/Current", "Text"),
-            "uiEndlessNext": ref(card + "/Endless/Next", "Text"), "topToBottom": True}
-    y = -(LIST_TOP + i * (CARD_H + CARD_GAP))
-    return node(name, rt([0.5, 1], [0.5, 1], [0.5, 1], [0, y], [CARD_W, CARD_H]),
+    comp = {"type": "ModData", "world": "Normal", "playerVisual": "OneBall",
+            "uiLevelCurrent": ref("./Levels/Current", "Text"), "uiLevelMax": ref("./Levels/Max", "Text"),
+            "progressBar": ref("./Levels/Track/Fill", "Image"), "modeFinished": ref("./Levels/Done"),
+            "uiZeroStar": ref("./Stars/ZeroStar"), "uiFirstStar": ref("./Stars/OneStar"),
+            "uiSecondStar": ref("./Stars/TwoStars"), "uiThirdStar": ref("./Stars/ThreeStars"),
+            "endlessModeFinished": ref("./EndlessDone"),
+            "uiEndlessCurrent": ref("./Endless/Current", "Text"), "uiEndlessNext": ref("./Endless/Next", "Text"),
+            "topToBottom": True}
+    return node(PANEL, rt([0.5, 1], [0.5, 1], [0.5, 1], [0, 0], [CARD_W, CARD_H]),
                 [comp, image(WHITE, "ui/rounded"), shadow("#0000004D", -10)],
                 [icon, name_t, line_t, stars, max_badge, levels, endless, levels_btn, endless_btn])
 
 
+def panel(i, mode):
+    ptype, title, line, accent, glyph, (s1, s2, s3) = mode
+    color = lambda c: {"components": {"Image": {"color": c}}}
+    words = lambda s: {"components": {"Text": {"text": s}}}
+    y = -(LIST_TOP + i * (CARD_H + CARD_GAP))
+    return {"prefab": "prefabs/selection/" + PANEL, "name": "Mode" + ptype,
+            "transform": rt([0.5, 1], [0.5, 1], [0.5, 1], [0, y], [CARD_W, CARD_H]),
+            "overrides": {
+                "components": {"ModData": {
+                    "playerType": ptype, "levels": ["%sLevel%02d" % (ptype, n) for n in range(1, 11)],
+                    "endlessLevel": ptype + "Endless",
+                    "firstStarLimit": s1, "secondStarLimit": s2, "thirdStarLimit": s3}},
+                "children": {"Icon": color(accent), "Icon/Glyph": words(glyph), "Name": words(title), "Line": words(line),
+                             "Levels/Track/Fill": color(accent), "PlayLevelsButton": color(accent),
+                             "Endless/Next": words(" | %d" % s1)}}}
+
+
+write("selection", PANEL, panel_template())
 panels = [panel(i, m) for i, m in enumerate(MODES)]
 content_h = LIST_TOP * 2 + len(MODES) * CARD_H + (len(MODES) - 1) * CARD_GAP
 progress = node("Progress", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -186], [560, 44]), [], [

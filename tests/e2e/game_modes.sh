@@ -74,16 +74,16 @@ fi
 # ---- An endless best, its star and the next-star popup ----
 mkdir -p "$WORK/assets"
 cp -r "$SRC/assets/." "$WORK/assets/"
-python3 - "$WORK/assets/prefabs/pages/GamemodsPage.json" <<'PY'
+python3 - "$WORK/assets/prefabs/pages/GamemodsPage.json" <<'PY' || fail "the star-limit copy of the assets could not be made"
 import json, sys
 page = json.load(open(sys.argv[1]))
 def walk(n):
-    for c in n.get("components", []):
-        if c.get("type") == "ModData" and c["playerType"] == "Default01":
-            c["firstStarLimit"], c["secondStarLimit"], c["thirdStarLimit"] = 1, 100, 200
-    for child in n.get("children", []):
-        walk(child)
-walk(page)
+    if n.get("name") == "ModeDefault01":
+        n["overrides"]["components"]["ModData"].update(firstStarLimit=1, secondStarLimit=100, thirdStarLimit=200)
+        return True
+    return any(walk(child) for child in n.get("children", []))
+if not walk(page):
+    sys.exit("no classic mode panel in the modes page")
 json.dump(page, open(sys.argv[1], "w"), indent=1)
 PY
 cat >"$WORK/endless.script" <<SCRIPT
