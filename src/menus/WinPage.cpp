@@ -6,9 +6,9 @@
 #include "core/GameManager.h"
 #include "menus/GameOverLabel.h"
 #include "menus/MainPage.h"
-#include "platform/anim/Animation.h"
 #include "menus/ScoreAnimation.h"
 #include "menus/UIManager.h"
+#include "platform/anim/Animation.h"
 #include "platform/io/Log.h"
 #include "platform/ui/Graphic.h"
 

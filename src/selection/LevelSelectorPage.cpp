@@ -5,8 +5,8 @@
 
 #include "core/GameManager.h"
 #include "menus/MainPage.h"
-#include "platform/anim/Animation.h"
 #include "menus/UIManager.h"
+#include "platform/anim/Animation.h"
 #include "platform/ui/Graphic.h"
 #include "profile/UserData.h"
 #include "selection/LevelSelectorBase.h"

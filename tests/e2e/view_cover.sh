@@ -118,6 +118,8 @@ wait 9
 resize 1334 750
 screenshot $WORK/r1.png
 press SoundButton
+press CloseSoundButton
+wait 0.5
 press LeaderboardsButton
 until popup InformationPopup 2
 wait 0.5
@@ -150,6 +152,8 @@ resize 800 600
 wait 0.5
 screenshot $WORK/w1.png
 press SoundButton
+press CloseSoundButton
+wait 0.5
 press LevelsButton
 press BackButton
 resize 600 1000

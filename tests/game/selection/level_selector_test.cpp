@@ -14,6 +14,7 @@
 #include "core/GameManager.h"
 #include "menus/GameOverLabel.h"
 #include "menus/WinPage.h"
+#include "platform/anim/Animation.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
@@ -108,6 +109,11 @@ class LevelSelectorTest : public testing::MainSceneTest {
       if (n == name) return true;
     return false;
   }
+  bool Pulsing(bool extreme, int id) const {
+    Animation* a = Sel(extreme, id)->anim.get();
+    AnimationState* pulse = a ? a->GetState(LevelSelectorBase::kPulseClip) : nullptr;
+    return pulse && a->IsPlaying(LevelSelectorBase::kPulseClip) && pulse->speed > 0;
+  }
   bool ButtonSoundPlaying() const { return gm->audioManager->buttonSound->isPlaying(); }
 
   LevelSelectorPage* page = nullptr;
@@ -133,6 +139,12 @@ TEST_F(LevelSelectorTest, ANewProfileShowsTheFirstLevelOfEachListPlayableAndTheN
   EXPECT_EQ(page->totalExtremeLevels, 10);
   EXPECT_EQ(Sel(false, 7)->level, "Level07");
   EXPECT_EQ(Sel(true, 7)->level, "Extreme07");
+  // In view, the level to play next pulses; the others keep still.
+  ToLevels();
+  Frames(2);
+  EXPECT_TRUE(Pulsing(false, 1));
+  EXPECT_TRUE(Pulsing(true, 1));
+  EXPECT_FALSE(Pulsing(false, 2));
   EXPECT_EQ(Sel(false, 30)->unlockLevel.get(), nullptr) << "the last level has no next";
   EXPECT_EQ(Sel(true, 10)->unlockLevel.get(), nullptr);
 }
@@ -180,6 +192,9 @@ TEST_F(LevelSelectorTest, AWinMarksTheLevelDoneUnlocksTheNextAndNextLeadsOn) {
     }
     Press("NextButton");
     EXPECT_EQ(Page(), c.afterNext);
+    Frames(4);
+    EXPECT_FALSE(Pulsing(c.extreme, c.win)) << "a won level keeps still";
+    if (c.win < (c.extreme ? 10 : 30)) EXPECT_TRUE(Pulsing(c.extreme, c.win + 1)) << "the next one pulses";
   }
 }
 
