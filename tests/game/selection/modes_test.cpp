@@ -202,6 +202,33 @@ TEST_F(ModesTest, ANewEndlessBestGivesStarsAndThePopupComesOncePerBand) {
   EXPECT_EQ(TextAt(card + "/Endless/Next"), "");
 }
 
+TEST_F(ModesTest, ThePopupShowsOneFacePerStarCountAndLeavesTheRestAloneWithoutAStar) {
+  Start();
+  NextStarPopup* popup = StarPopup();
+  ASSERT_TRUE(popup);
+  const std::string card = "NextStarPopup/Background/Card/";
+  struct Case {
+    int stars;
+    const char* face;  // none for no face
+    bool text, container;
+  };
+  // In this order: the no-star case keeps what the three-star face left.
+  const Case cases[] = {{1, "OneStar", true, false},
+                        {2, "SecondStar", true, false},
+                        {3, "ThridStar", false, true},
+                        {0, nullptr, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stars);
+    popup->OpenPopup(c.stars, 99, 25);
+    EXPECT_TRUE(popup->isOpen());
+    for (const char* f : {"OneStar", "SecondStar", "ThridStar"})
+      EXPECT_EQ(Obj(card + "Faces/" + f)->activeSelf(), c.face && std::string(f) == c.face) << f;
+    EXPECT_EQ(Obj(card + "NextScore")->activeSelf(), c.text);
+    EXPECT_EQ(Obj(card + "ThirdStarContainer")->activeSelf(), c.container);
+    EXPECT_EQ(TextAt(card + "NextScore"), "NEXT STAR AT SCORE 25");
+  }
+}
+
 TEST_F(ModesTest, APanelShowsLevelsDoneStarsAndTheNextStar) {
   Start();
   ModData* panel = Panel(PlayerType::WallToWall);
