@@ -11,7 +11,7 @@ from ui_kit import popup as popup_background
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs")
 DEEP, SLATE, DIM, TEAL, RED, SKY = "#1E2B44FF", "#3A4A66FF", "#8C9AB3FF", "#14B8A6FF", "#EF4444FF", "#38BDF8FF"
-WHITE, TRACK, STAR_OFF, LIME = "#FFFFFFFF", "#E3E8F0FF", "#D5DBE5FF", "#65A30DFF"
+WHITE, TRACK, STAR_OFF, LIME, FUCHSIA = "#FFFFFFFF", "#E3E8F0FF", "#D5DBE5FF", "#65A30DFF", "#C026D3FF"
 
 # (player type, title, line under it, accent, glyph, (first, second, third star limits)).
 # The limits follow what the built-in player scores on each endless course (docs/modes.md):
@@ -25,7 +25,7 @@ MODES = [
     ("ThreePointLimit", "LONG SHOT", "No points from inside the zone", TEAL, "\u25ce", (8, 20, 40)),
     ("TimePlayer", "TIME ATTACK", "Score before the clock runs out", RED, "\u25f7", (10, 20, 35)),
     ("WallToWall", "WALL TO WALL", "Each tap flies to the other wall", LIME, "\u21c4", (6, 15, 30)),
-    ("HoldPlayer", "HOLD", "Hold to charge, let go to jump", NAVY, "\u25bc", (6, 15, 30)),
+    ("HoldPlayer", "HOLD", "Hold to charge, let go to jump", FUCHSIA, "\u25bc", (6, 15, 30)),
     ("FlappyPlayer", "FLAPPY", "Tap to flap, keep the ball up", SKY, "\u27b6", (4, 10, 20)),
 ]
 
@@ -260,6 +260,7 @@ LIST = "ModLevelSelector"
 PLAYER_TYPES = ["Default01", "Default02", "Default03", "TimePlayer", "LimitPlayer", "ThreePointLimit", "WallToWall",
                 "HoldPlayer", "FlappyPlayer"]
 TITLES = {m[0]: m[1] for m in MODES}
+COLORS = {m[0]: m[3] for m in MODES}
 list_content = node("Content", stretch(), [image(DEEP, raycast=True)],
                     header("LEVELS", LIST, "ModLevelSelectorPage", "OnHomePage", "CLASSIC") + [scroll(1000, [], 200)],
                     active=False)
@@ -268,6 +269,7 @@ write("pages", LIST, node(LIST, stretch(), [
      "uiLevelPrefab": {"prefab": "prefabs/selection/" + SEL, "component": SEL},
      "levelsContainer": ref("./Content/Scroll/Viewport/Content"),
      "uiModeName": ref("./Content/Subtitle", "Text"), "modeNames": [TITLES[t] for t in PLAYER_TYPES],
+     "modeColors": [COLORS[t] for t in PLAYER_TYPES],
      "columns": 3, "cellSize": [TILE, TILE], "cellSpacing": [40, 40], "listPadding": 40}],
     [list_content]))
 

@@ -63,6 +63,9 @@ void ModLevelSelectorPage::Init(const std::vector<std::string>& levels, const Le
     Place(dynamic_cast<RectTransform*>(copy->transform), id - 1);
     const bool done = std::find(info.finishedLevels.begin(), info.finishedLevels.end(), id) != info.finishedLevels.end();
     selector->Init(info.currentUnlockedLevel < id, done, id, name, playerVisual, playerType, world, info.topToBottom);
+    if (const size_t t = static_cast<size_t>(playerType); t < modeColors.size())
+      if (Image* face = selector->uiUnlockedGO ? selector->uiUnlockedGO->GetComponent<Image>() : nullptr)
+        face->color = modeColors[t];
     if (previous) previous->SetLockLevel(selector);
     previous = selector;
     instantiatedObject.emplace_back(selector);
@@ -105,6 +108,7 @@ static const bool kModLevelSelectorPageRegistered =
       f.Add("levelsContainer", &ModLevelSelectorPage::levelsContainer);
       f.Add("uiModeName", &ModLevelSelectorPage::uiModeName);
       f.Add("modeNames", &ModLevelSelectorPage::modeNames);
+      f.Add("modeColors", &ModLevelSelectorPage::modeColors);
       f.Add("columns", &ModLevelSelectorPage::columns);
       f.Add("cellSize", &ModLevelSelectorPage::cellSize);
       f.Add("cellSpacing", &ModLevelSelectorPage::cellSpacing);

@@ -21,9 +21,10 @@ class ModLevelSelectorPage : public AbstractMenuPage {
   // ---- configured ----
   Ref<LevelSelectorMode> uiLevelPrefab;
   Ref<RectTransform> levelsContainer;
-  // The mode's name over the list, by PlayerType value.
+  // The mode's name over the list and the colour of its unlocked levels, by PlayerType value.
   Ref<Text> uiModeName;
   std::vector<std::string> modeNames;
+  std::vector<Color> modeColors;
   // The grid: selectors per row, a selector's size, the room between them and around them.
   int columns = 3;
   Vector2 cellSize{190, 190};
