@@ -19,8 +19,8 @@ WHITE, TRACK, STAR_OFF, LIME, FUCHSIA = "#FFFFFFFF", "#E3E8F0FF", "#D5DBE5FF", "
 # the third about twice its best.
 MODES = [
     ("Default01", "CLASSIC", "Bounce through the hoops", BLUE, "1", (10, 25, 50)),
-    ("Default02", "CLASSIC II", "New courses, same bounce", PURPLE, "2", (10, 25, 50)),
-    ("Default03", "CLASSIC III", "The hardest classic courses", PINK, "3", (10, 25, 50)),
+    ("Default02", "CLASSIC II", "A second set of ten courses", PURPLE, "2", (10, 25, 50)),
+    ("Default03", "CLASSIC III", "A third set of ten courses", PINK, "3", (10, 25, 50)),
     ("LimitPlayer", "TAP LIMIT", "Every tap counts: a budget of taps", ORANGE, "\u261d", (8, 20, 40)),
     ("ThreePointLimit", "LONG SHOT", "No points from inside the zone", TEAL, "\u25ce", (8, 20, 40)),
     ("TimePlayer", "TIME ATTACK", "Score before the clock runs out", RED, "\u25f7", (10, 20, 35)),
@@ -110,7 +110,7 @@ def write(folder, name, root):
         f.write("\n")
 
 
-def header(title, page, comp, method, subtitle=None, subtitle_ref=False):
+def header(title, page, comp, method, subtitle=None):
     kids = [back_button("/" + page, comp, method),
             node("Title", rt([0, 1], [1, 1], [0.5, 1], [0, -44], [-300, 90]), [text(title, 54, WHITE, bold=True),
                                                                                shadow("#0B1220E6", -5)])]
