@@ -11,6 +11,7 @@
 #include "platform/scene/Engine.h"
 #include "platform/services/Automation.h"
 #include "platform/services/DeviceClock.h"
+#include "platform/ui/UI.h"
 
 namespace zorbly {
 
@@ -175,6 +176,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
     } else if (name == "press") {
       c.op = ScriptOp::Press;
       if (!textArg("a button name")) return false;
+      if (!UI::IsWellFormedButtonName(c.text))
+        return fail("press: \"" + c.text + "\" is not a path of object names (a part between slashes is empty)");
     } else if (name == "clock") {
       c.op = ScriptOp::Clock;
       if (!count(1, "SECONDS") || !number(args[0], c.seconds)) return false;

@@ -228,15 +228,6 @@ void ScrollIntoView(Button* b) {
   UI::UpdateLayout();
 }
 
-// A name with a '/' in it is a path: each part between slashes is a whole object name.
-bool IsWellFormedPath(const std::string& name) {
-  if (name.find('/') == std::string::npos) return true;
-  size_t start = name[0] == '/' ? 1 : 0;
-  if (start >= name.size()) return false;
-  for (size_t i = start; i <= name.size(); ++i)
-    if ((i == name.size() || name[i] == '/') && (i == start || name[i - 1] == '/')) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -358,7 +349,7 @@ bool UI::PressButton(const std::string& name, std::string* error) {
     for (auto& n : names) s += (s.empty() ? "" : ", ") + n;
     return s.empty() ? std::string("none") : s;
   };
-  if (!IsWellFormedPath(name)) return fail("\"" + name + "\" is not a path of object names (an empty part between slashes)");
+  if (!IsWellFormedButtonName(name)) return fail("\"" + name + "\" is not a path of object names (an empty part between slashes)");
   if (matches.empty()) return fail("no active button \"" + name + "\" (buttons: " + listing() + ")");
   // A plain name may stand for several buttons (the topmost is pressed); a path names one.
   if (name.find('/') != std::string::npos && matches.size() > 1) {
@@ -391,6 +382,15 @@ bool UI::PressButton(const std::string& name, std::string* error) {
       return fail("the pointer is held down; release it before pressing \"" + name + "\"");
   Input::PointerDown(0, at);
   Input::PointerUp(0, at);  // the input layer holds the up back to the next frame
+  return true;
+}
+
+bool UI::IsWellFormedButtonName(const std::string& name) {
+  if (name.find('/') == std::string::npos) return !name.empty();
+  size_t start = name[0] == '/' ? 1 : 0;
+  if (start >= name.size()) return false;
+  for (size_t i = start; i <= name.size(); ++i)
+    if ((i == name.size() || name[i] == '/') && (i == start || name[i - 1] == '/')) return false;
   return true;
 }
 

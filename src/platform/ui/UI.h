@@ -45,6 +45,9 @@ class UI {
   // the second frame after this call, so the caller steps two frames. False, with a message
   // in `error`, when no button qualifies or another element covers it.
   static bool PressButton(const std::string& name, std::string* error = nullptr);
+  // A name PressButton can look for: an object name, or a path of whole object names
+  // ("Level05/PlayButton", "/Canvas/UIManager/…"); false when a part between slashes is empty.
+  static bool IsWellFormedButtonName(const std::string& name);
   // Paths of the buttons PressButton could press now, in draw order (for messages).
   static std::vector<std::string> FindButtons();
 

@@ -70,6 +70,8 @@ TEST(ScriptParse, RejectsBadLinesNamingThem) {
       {"down -0.1 0", "script:1: down: X and Y must be between 0 and 1"},
       {"clock", "script:1: clock takes 1 argument"},
       {"press   ", "script:1: press needs a button name"},
+      {"press Level05//PlayButton", "script:1: press: \"Level05//PlayButton\" is not a path of object names"},
+      {"press Level05/", "script:1: press: \"Level05/\" is not a path"},
       {"expect page", "script:1: expect page needs a page name"},
       {"WAIT 1", "script:1: unknown command 'WAIT'"},
       {"resize 800", "script:1: resize takes 2 arguments"},
