@@ -77,7 +77,8 @@ class GameManager : public Component {
   bool FromGame = false;
   bool fromTutorial = false;
   Ref<LayerPrefab> deathLayer;
-  LevelParameters currentPageLevel;
+  // What a mode hands to its level-list page when the player opens it; none before that.
+  std::shared_ptr<LevelParameters> currentPageLevel;
 
   // ---- settings and cohort queries ----
   bool CanVibrate() const;
