@@ -37,6 +37,7 @@ constexpr int kMenuDelayFrames = 40;      // let a page finish its show clip bef
 constexpr int kReadFrames = 3 * 60;       // a page or hint after a death is read this long
 constexpr int kMinFramesBetweenTaps = 9;  // a player's thumb cannot tap every frame
 constexpr int kGiveUpDeadFrames = 6 * 60; // a dead ball with no way on: go back to the menu
+constexpr int kTrappedFrames = 40 * 60;   // a live ball no lower for this long is trapped: give the run up
 constexpr int kStuckFrames = 3 * 60;      // no lower than before for this long: the ball is stuck
 constexpr int kDropFrames = 8 * 60;       // the longest it lets a stuck ball drop before planning again
 constexpr float kNewDescent = 12;         // this far above the lowest it has been: a new descent
@@ -700,6 +701,16 @@ void Autoplay::Play() {
     lowest_ = p.y;
     framesSinceProgress_ = 0;
     dropFrames_ = 0;
+    framesTrapped_ = 0;
+  } else if (++framesTrapped_ > kTrappedFrames) {
+    // Held where its controller cannot get it out (a flappy ball, which only goes straight up,
+    // in a pit) and nothing on the course ends the run: the player gives the run up and goes
+    // back to the main page, as it does with a ball left dead.
+    Log::Info("autoplay: the ball is trapped; giving the run up");
+    framesTrapped_ = 0;
+    ++trapped_;
+    UIManager::Instance()->ChangePage(MenuPages::MainPage);
+    return;
   } else if (gateAimed_ && framesOnGate_ < kGateFrames) {
     framesSinceProgress_ = 0;
   } else if (dropFrames_ == 0 && ++framesSinceProgress_ > kStuckFrames) {
@@ -901,7 +912,7 @@ void Autoplay::Tap(const Controls& controls) {
 void Autoplay::RunEnded(int score) {
   inRun_ = false;
   lowest_ = std::numeric_limits<float>::infinity();
-  framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
+  framesSinceProgress_ = dropFrames_ = secondTapIn_ = framesTrapped_ = 0;
   givenUp_.clear();
   aim_ = nullptr;
   missed_.clear();
@@ -914,8 +925,9 @@ void Autoplay::RunEnded(int score) {
   refused_ = false;
   scores_.push_back(score);
   // The frame and the run's length in frames, for the checks that play goes on.
-  std::printf("autoplay: run %zu ended with score %d at frame %lld after %lld frames\n", scores_.size(), score,
-              Time::frameCount, Time::frameCount - runStartFrame_);
+  std::printf("autoplay: run %zu ended with score %d at frame %lld after %lld frames%s\n", scores_.size(), score,
+              Time::frameCount, Time::frameCount - runStartFrame_, trapped_ > trappedSeen_ ? " (given up: trapped)" : "");
+  trappedSeen_ = trapped_;
   std::fflush(stdout);
 }
 

@@ -58,6 +58,8 @@ class Autoplay {
   int dropFrames_ = 0;            // frames left of letting the ball drop (taps only when it rests)
   int nextDropTap_ = 0;           // frames after a tap before the next one while it drops
   int secondTapIn_ = 0;           // frames to a second tap after one that got a resting ball off
+  int framesTrapped_ = 0;         // frames since the ball last got lower (drops included)
+  int trapped_ = 0, trappedSeen_ = 0;  // runs given up for a trapped ball, and those reported
   int holdLeft_ = 0;              // frames until the finger held down is lifted
   bool refused_ = false;          // a tap was refused for want of time or taps (since the budget ran out)
   Ref<BasketScript> aim_;         // the basket aimed at this frame
