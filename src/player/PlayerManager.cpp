@@ -24,6 +24,9 @@
 #include "platform/services/Automation.h"
 #include "player/DefaultPlayer.h"
 #include "player/DefaultVisual.h"
+#include "player/LimitPlayer.h"
+#include "player/TimePlayer.h"
+#include "player/TapPlayer.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -99,7 +102,10 @@ void PlayerManager::Awake() {
       if (BasePlayer* p = currentPlayer.get()) {
         Vector3 at = p->transform()->position();
         out["ball"] = {{"x", at.x}, {"y", at.y}};
-        if (auto* d = dynamic_cast<DefaultPlayer*>(p)) out["ballIdle"] = d->inIdleState;
+        if (auto* d = dynamic_cast<TapPlayer*>(p)) out["ballIdle"] = d->inIdleState;
+        // The mode's budget, where the controller has one.
+        if (auto* t = dynamic_cast<TimePlayer*>(p)) out["timeLeft"] = t->currentTime;
+        if (auto* l = dynamic_cast<LimitPlayer*>(p)) out["tapsLeft"] = l->currentTries;
         // How far the body and the visual have turned (degrees), for the controllers that turn them.
         BaseVisualPlayer* v = p->visual.get();
         out["ballTurn"] = {{"body", p->transform()->rotation()}, {"visual", v ? v->transform()->localRotation() : 0.f}};
@@ -276,8 +282,8 @@ bool PlayerManager::SetCurrentSkin(int index) {
 
 int PlayerManager::GetCurrentTries() const {
   if (currentPlayerType != PlayerType::LimitPlayer) return 0;
-  BasePlayer* p = currentPlayer.get();
-  return p ? p->CurrentTries() : 0;
+  auto* p = dynamic_cast<LimitPlayer*>(currentPlayer.get());
+  return p ? p->currentTries : 0;
 }
 
 // ---- controller and visual swaps ----
