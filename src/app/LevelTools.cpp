@@ -13,6 +13,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/LevelDifficulty.h"
 #include "app/LevelIdleCheck.h"
 #include "levels/LevelLoader.h"
 #include "levels/authoring/LevelLoaderPreview.h"
@@ -55,7 +56,8 @@ int Usage(const std::string& why) {
                "                           [--assets DIR]\n"
                "       zorbly level search 3,12 [--assets DIR]\n"
                "       zorbly level check [--assets DIR]\n"
-               "       zorbly level idle-check NAME...|--all [--seconds S] [--seeds N] [--part K/N] [--assets DIR]\n",
+               "       zorbly level idle-check NAME...|--all [--seconds S] [--seeds N] [--part K/N] [--assets DIR]\n"
+               "       zorbly level difficulty NAME...|--all [--assets DIR]\n",
                why.c_str());
   return 2;
 }
@@ -359,6 +361,7 @@ int RunLevelTool(const std::vector<std::string>& args) {
   if (args.empty()) return Usage("expected preview, search or check");
   o.command = args[0];
   if (o.command == "idle-check") return RunLevelIdleCheck({args.begin() + 1, args.end()});
+  if (o.command == "difficulty") return RunLevelDifficulty({args.begin() + 1, args.end()});
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
