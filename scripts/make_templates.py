@@ -393,10 +393,12 @@ def t13(L):  # the finish
     finish(L, "Finish", -0.6)
 
 
-def t14(L):  # a funnel that guides the ball into the basket
+def t14(L):  # a funnel that gathers the ball in the middle; the basket is off its mouth, so the
+    # ball must be steered aside into it
     platform(L, "FunnelLeft", -2.7, 0.6, 3.2, -22)
     platform(L, "FunnelRight", 2.7, 0.6, 3.2, 22)
-    basket(L, "Basket", 0, -1.8)
+    basket(L, "Basket", 2.0, -2.0)
+    star(L, "Star", 0, -1.6)
 
 
 def t15(L):
@@ -406,11 +408,12 @@ def t15(L):
 
 
 def t16(L):
-    block(L, "Block", 0, 0.2, 1.4, 1.4)
-    spikes(L, "BlockSpikes", 0, 1.15, 1.2)
-    # Clear of the walls by more than the ball's width: a gap just under it wedges the ball.
-    basket(L, "BasketLeft", -2.5, -1.8)
-    basket(L, "BasketRight", 2.5, -1.8)
+    block(L, "Block", 0, 0.2, 2.2, 1.4)
+    spikes(L, "BlockSpikes", 0, 1.15, 2.0)
+    # Tucked under the block: a ball falling past its sides misses them, one steered in under
+    # it scores. Between them more than the ball's width, so it never sits on both inner rims.
+    basket(L, "BasketLeft", -1.2, -2.5)
+    basket(L, "BasketRight", 1.2, -2.5)
 
 
 def t17(L):
@@ -461,8 +464,10 @@ def t22(L):  # a saw drops in, then sweeps from side to side for ever
 def t23(L):  # a three-point zone: taps made inside it do not score
     zone(L, "ThreePoint", "ThreePointLimit", 0, -0.1, 3.4, 1.9, sprite="layer/zone_threepoint")
     basket(L, "Basket", 0, -1.9)
-    platform(L, "LedgeLeft", -3.2, 1.8, 1.8, -10)
-    platform(L, "LedgeRight", 3.2, 1.8, 1.8, 10)
+    # The ledges fall towards the walls, short of them by more than the ball's width: a ball
+    # landing on them runs off down the wall, past the zone (not into a corner that holds it).
+    platform(L, "LedgeLeft", -2.7, 1.8, 1.2, 10)
+    platform(L, "LedgeRight", 2.7, 1.8, 1.2, -10)
 
 
 def t24(L):  # a pit with a high basket: the double-tap hint helps here
@@ -470,8 +475,9 @@ def t24(L):  # a pit with a high basket: the double-tap hint helps here
     wall(L, "PitLeft", -1.9, -2.25, 0.3, 1.5)
     wall(L, "PitRight", 1.9, -2.25, 0.3, 1.5)
     zone(L, "DoubleTapZone", "DoubleTap", 0, -2.2, 3.4, 1.4, sprite="layer/zone_doubletap")
-    basket(L, "Basket", -3.0, 0.4)
-    basket(L, "Basket2", 3.0, 1.6)
+    # Out of the lanes a ball sliding down a wall falls in.
+    basket(L, "Basket", -2.4, 0.4)
+    basket(L, "Basket2", 2.4, 1.6)
 
 
 def t25(L):  # spike balls roll down a slope into a vortex that swallows them
@@ -484,8 +490,9 @@ def t25(L):  # spike balls roll down a slope into a vortex that swallows them
 
 def t26(L):
     spinner(L, "Spinner", 0, 0.3, 3.2, 70)
-    basket(L, "BasketLeft", -3.0, -2.4)
-    basket(L, "BasketRight", 3.0, -2.4)
+    # Out of the lanes a ball sliding down a wall falls in.
+    basket(L, "BasketLeft", -2.3, -2.4)
+    basket(L, "BasketRight", 2.3, -2.4)
 
 
 def t27(L):
@@ -509,7 +516,8 @@ def t29(L):  # a narrow channel
     platform(L, "RoofLeft", -2.83, 2.63, 2.9, -15.3)
     platform(L, "RoofRight", 2.83, 2.63, 2.9, 15.3)
     saw(L, "Saw", -3.0, -2.6, 0.4)
-    basket(L, "Basket", 0, -2.4)
+    # Beside the channel's mouth, not under it: a ball that drops out of it falls past.
+    basket(L, "Basket", 2.4, -2.5)
     star(L, "Star", 0, 1.6)
 
 
@@ -563,7 +571,8 @@ def t36(L):  # a funnel of spiked slopes, the basket in the gap
     spikes(L, "SpikesLeft", -2.75, 0.45, 2.4, 155)
     platform(L, "SlopeRight", 2.6, 0.8, 3.0, 25)
     spikes(L, "SpikesRight", 2.75, 0.45, 2.4, 205)
-    basket(L, "Basket", 0, -1.4)
+    # Off the funnel's mouth: the ball must be steered aside into it.
+    basket(L, "Basket", -2.3, -2.4)
     saw(L, "Saw", 2.7, -3.0, 0.4)
 
 
@@ -615,8 +624,8 @@ def t42(L):  # a swinging saw on a loop after it has dropped in
          "loopStartTime": 1.0}])
     mover(L, "Sweep", 0, 0.8, "LayerEnterAndSweep", [saw_node("Saw", (0, 0), 0.55)], auto=False,
           initial=(5.4, 0))
-    basket(L, "BasketLeft", -2.6, -2.2, 20)
-    basket(L, "BasketRight", 2.6, -2.2, -20)
+    basket(L, "BasketLeft", -2.0, -2.4, 20)
+    basket(L, "BasketRight", 2.0, -2.4, -20)
 
 
 def t43(L):  # spiked walls both sides all the way down
