@@ -1,6 +1,6 @@
 // The pages of a run on the shipped main scene: the loading countdown, the main page, the
-// in-game page (score, new best, perfect badge, the modes' notices, pause) and the tutorial's
-// three sub-pages.
+// in-game page (score, new best, perfect badges, the modes' notices and arrow, pause) and the
+// tutorial's three sub-pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,20 +8,26 @@
 
 #include "main_scene_test_support.h"
 #include "core/GameManager.h"
+#include "field/BasketScript.h"
 #include "menus/InGamePage.h"
 #include "menus/MainPage.h"
 #include "menus/ScoreAnimation.h"
 #include "menus/TutorialPage.h"
 #include "menus/UIManager.h"
 #include "platform/anim/Animation.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/time/Time.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
 #include "player/DefaultPlayer.h"
+#include "player/FlappyPlayer.h"
+#include "player/LimitPlayer.h"
 #include "player/PlayerManager.h"
+#include "player/TimePlayer.h"
+#include "player/WallToWall.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -136,10 +142,15 @@ TEST_F(PagesTest, EachModeNoticeShowsOnItsEventForItsTimeAndRestartsWhenSentAgai
     EventManager::Instance().SendOnStartGameEvent(level, true);
     ui->ChangePage(MenuPages::InGamePage);
     ASSERT_EQ(Page(), MenuPages::InGamePage);
-    // A ball that may not score is what makes an underpass worth a notice.
-    if (auto* p = dynamic_cast<DefaultPlayer*>(PlayerManager::Instance()->currentPlayer.get())) p->canScore = false;
     const std::string path = std::string("InGamePage/Content/") + c.notice;
+    // With the budget left (or a ball that may score) the event shows nothing.
+    (EventManager::Instance().*c.send)();
     EXPECT_FALSE(Shown(path));
+    // A spent budget, or a ball that may not score, is what makes the event worth a notice.
+    BasePlayer* ball = PlayerManager::Instance()->currentPlayer.get();
+    if (auto* p = dynamic_cast<DefaultPlayer*>(ball)) p->canScore = false;
+    if (auto* p = dynamic_cast<TimePlayer*>(ball)) p->currentTime = 0;
+    if (auto* p = dynamic_cast<LimitPlayer*>(ball)) p->currentTries = 0;
     (EventManager::Instance().*c.send)();
     for (const char* other : all)
       EXPECT_EQ(Shown(std::string("InGamePage/Content/") + other), std::string(other) == c.notice) << other;
@@ -157,6 +168,63 @@ TEST_F(PagesTest, EachModeNoticeShowsOnItsEventForItsTimeAndRestartsWhenSentAgai
     EXPECT_FALSE(Shown(path));
     ui->ChangePage(MenuPages::MainPage);
   }
+}
+
+TEST_F(PagesTest, TheWallToWallArrowPointsTheWayTheBallIsPushed) {
+  Launch();
+  ToMainPage();
+  auto level = std::make_shared<LevelInfo>(World::Normal, PlayerType::WallToWall, PlayerVisuals::OneBall, "L", false,
+                                           false, false, 1, 0, 5, true);
+  EventManager::Instance().SendOnStartGameEvent(level, true);
+  ui->ChangePage(MenuPages::InGamePage);
+  auto* ball = dynamic_cast<WallToWall*>(PlayerManager::Instance()->currentPlayer.get());
+  ASSERT_TRUE(ball);
+  Transform* arrow = InGame()->wallToWallArrow->transform;
+  ASSERT_TRUE(Shown("InGamePage/Content/WallArrow"));
+  EXPECT_FLOAT_EQ(arrow->localRotation(), ball->modifier > 0 ? 0 : 180);
+  // Wall hits after moving right, right again, then left: the arrow turns only with the side.
+  struct Hit {
+    float lastX, nowX;
+    float rotation;
+  } hits[] = {{3.0f, 3.4f, 180}, {3.0f, 3.4f, 180}, {-3.0f, -3.4f, 0}};
+  for (const Hit& h : hits) {
+    ball->rb->SetPosition({h.nowX, -2});
+    ball->lastPosition = {h.lastX, -2};
+    EventManager::Instance().SendOnPlayerHitWall();
+    EXPECT_FLOAT_EQ(arrow->localRotation(), h.rotation) << h.lastX;
+  }
+  ui->ChangePage(MenuPages::MainPage);
+  EXPECT_FALSE(Shown("InGamePage/Content/WallArrow"));
+}
+
+TEST_F(PagesTest, AFlappyPassShowsTheFlappyBadgeOnlyWhenTheLastTapWasOutsideTheZones) {
+  Launch();
+  ToMainPage();
+  auto level = std::make_shared<LevelInfo>(World::Normal, PlayerType::FlappyPlayer, PlayerVisuals::OneBall, "L", false,
+                                           false, false, 1, 0, 5, true);
+  EventManager::Instance().SendOnStartGameEvent(level, true);
+  ui->ChangePage(MenuPages::InGamePage);
+  auto* ball = dynamic_cast<FlappyPlayer*>(PlayerManager::Instance()->currentPlayer.get());
+  ASSERT_TRUE(ball);
+  GameObject* hoop = scene->CreateGameObject("Hoop");
+  auto* basket = hoop->AddComponent<BasketScript>();
+  struct Case {
+    bool inside;  // where the last tap was made
+    bool badge;
+    int score;    // after the pass
+  } cases[] = {{true, false, 1}, {false, true, 3}};
+  for (const Case& c : cases) {
+    ball->isInsideCircle = c.inside;
+    ball->OnTap();
+    hoop->SetActive(true);
+    basket->Perfect = true;  // no rim touched: only the tap's place decides
+    basket->Pass();
+    EXPECT_EQ(Shown("InGamePage/Content/FlappyPerfect"), c.badge) << c.inside;
+    EXPECT_FALSE(Shown("InGamePage/Content/NormalPerfect"));
+    EXPECT_FALSE(Shown("InGamePage/Content/CohortPerfect"));
+    EXPECT_EQ(gm->ActualScore(), c.score);
+  }
+  ui->ChangePage(MenuPages::MainPage);
 }
 
 TEST_F(PagesTest, TheInGamePageListensOnlyWhileShown) {
