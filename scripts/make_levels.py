@@ -59,16 +59,20 @@ TEMPLATES = {
     42: (8, 2, True, "sweeping saw"),
     43: (9, 1, True, "spiked walls"),
     44: (10, 1, True, "spinner and saws"),
-    45: (0, 0, False, "start, mirrored"),
+    45: (0, 0, False, "hold start"),
     46: (0, 0, False, "flappy start"),
+    47: (0, 0, False, "limited start"),
 }
 START, FINISH = 1, 13
-# The start a course opens with, by the way its controller's first jump goes: the default
-# ball goes left onto the tee and its way down is on the right; the wall-to-wall ball goes right,
-# so its tee is mirrored; the flappy ball only goes straight up, so its floor is a gate whose
-# button hangs high over it.
-STARTS = {"WallToWall": 45, "FlappyPlayer": 46}
-STARTS_ALL = (START, 45, 46)
+# The start a course opens with, by how its controller's first jump goes. The side of a tap
+# controller's first push is the other side of its last push in the run before, so a start
+# holds the ball whichever way it goes: the start (layer 1) has two floors falling towards lips
+# around the way down; the hold ball is first pushed sideways only and drops nearer the middle,
+# so its floors reach further in (45); the limited ball's first tap is swallowed and it drops
+# straight down from the middle onto one floor (47); the flappy ball only goes straight up, so
+# its floor is a gate whose button hangs over it (46).
+STARTS = {"HoldPlayer": 45, "FlappyPlayer": 46, "LimitPlayer": 47}
+STARTS_ALL = (START, 45, 46, 47)
 PLAYABLE = [n for n in sorted(TEMPLATES) if n not in STARTS_ALL + (FINISH,)]
 
 # Mode name (the controller's name) -> (seed, hardest rating at level 1 and at level 10,

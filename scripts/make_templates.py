@@ -303,30 +303,42 @@ def tee(L, side, end_x, name="Tee"):
     """Half of a start: a floor under the ball's first jump, from the wall on `side` (-1 left,
     +1 right) to x = `end_x`, falling towards a low lip at that end. A ball left alone lands on
     the floor and comes to rest against the lip; a tap hops it over the lip into the open part
-    beyond, and the course begins."""
-    width, tilt = WALL_IN - side * end_x, 4.0
+    beyond, and the course begins. The lip is lower than the ball's radius: it stops a rolling
+    ball, but it does not hold back one that a tap lifts while it leans on it."""
+    width, tilt, lip = WALL_IN - side * end_x, 4.0, 0.25
     drop = width / 2 * math.sin(math.radians(tilt))
     platform(L, name + "Floor", (side * WALL_IN + end_x) / 2, -2.3, width, side * tilt)
-    wall(L, name + "Lip", end_x - side * 0.15, -2.3 - drop + 0.45, 0.3, 0.6)
+    wall(L, name + "Lip", end_x - side * 0.15, -2.3 - drop + 0.15 + lip / 2, 0.3, lip)
 
 
-def t01(L):  # the start: the ball goes left first, the way down is on the right
-    tee(L, -1, 0.9)
-    star(L, "Star", 2.7, 0.0)
+def t01(L):  # the start: two floors under the first jump, whichever way it goes (the side of a
+    # tap controller's first push depends on the taps of the run before), the way down between
+    # their lips, one hop wide
+    tee(L, -1, -2.1, name="TeeLeft")
+    tee(L, 1, 2.1, name="TeeRight")
+    star(L, "Star", 0, 0.0)
 
 
-def t45(L):  # the start for a ball that may go either way first (wall to wall): two floors, the
-    # way down between them, wide enough for one hop from either lip
-    tee(L, -1, -1.6, name="TeeLeft")
-    tee(L, 1, 1.6, name="TeeRight")
+def t45(L):  # the start for the hold ball: its first push is sideways only, so it drops onto the
+    # floors 2 units out from the middle; they reach further in, and the hold sets the hop
+    tee(L, -1, -1.75, name="TeeLeft")
+    tee(L, 1, 1.75, name="TeeRight")
     star(L, "Star", 0, 0.0)
 
 
 def t46(L):  # the flappy start: straight taps only, so the floor is a gate and its button hangs
-    # high over the ball, out of reach of the first jump: two quick taps open the way
+    # over the ball, out of reach of the first jump: a tap, and a second one at the top of that
+    # jump, open the way
     gate(L, "Gate", 0.0, -2.3, 2 * WALL_IN)
-    button(L, "Button", -2.5, 3.1, ["Gate"])
-    star(L, "Star", -2.5, 1.4)
+    button(L, "Button", -2.5, 2.2, ["Gate"])
+    star(L, "Star", -2.5, 3.2)
+
+
+def t47(L):  # the start for the limited ball: its first tap is swallowed and it drops straight
+    # down from the middle, onto one floor from the right wall past the middle; its first push
+    # goes left, over the lip, to the way down on the left
+    tee(L, 1, -0.9)
+    star(L, "Star", -2.7, 0.0)
 
 
 def t02(L):
@@ -647,7 +659,7 @@ def t44(L):
 
 
 CATALOGUE = [
-    (1, 7, "Start", 0, t01),
+    (1, 7, "Start (two floors)", 0, t01),
     (2, 6, "Centre basket", 1, t02),
     (3, 6, "Left basket", 1, t03),
     (4, 6, "Right basket", 1, t04),
@@ -691,8 +703,9 @@ CATALOGUE = [
     (42, 8, "Sweeping saw", 8, t42),
     (43, 7, "Spiked walls", 9, t43),
     (44, 8, "Spinner and saws", 10, t44),
-    (45, 7, "Start with two floors", 0, t45),
+    (45, 7, "Hold start", 0, t45),
     (46, 7, "Flappy start", 0, t46),
+    (47, 7, "Limited start", 0, t47),
 ]
 
 

@@ -30,6 +30,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "player/BasePlayer.h"
 #include "player/PlayerManager.h"
+#include "player/TapPlayer.h"
 
 namespace zorbly {
 namespace {
@@ -70,6 +71,7 @@ struct IdleRun {
   std::string level;
   uint64_t seed = 0;
   bool endless = false;
+  bool flipped = false;  // the controllers' first push went to the other side
   PlayerType type = PlayerType::Default01;
   int points = 0;
   int jumps = 0;
@@ -120,11 +122,17 @@ int LayerAt(const LevelLoader& loader, float y) {
 // One course, one draw: the level test scene lays the course out and starts the ball with the
 // course's controller; then frames run with no touch until the time is up, the ball dies or it
 // reaches the finish. Nothing is drawn: no display is open, so frames only step the game.
-IdleRun PlayUntouched(const std::string& level, uint64_t seed, bool endless, const IdleOptions& o) {
+//
+// A tap controller pushes to the other side of its last push, and keeps that side from one run
+// to the next, so the first jump of a run goes left or right by the taps of the run before.
+// `flipped` plays the course as after an odd number of them: the side every tap controller
+// template of the player manager starts with is turned round for the run (and back after it).
+IdleRun PlayUntouched(const std::string& level, uint64_t seed, bool endless, bool flipped, const IdleOptions& o) {
   IdleRun r;
   r.level = level;
   r.seed = seed;
   r.endless = endless;
+  r.flipped = flipped;
   r.type = TypeForLevel(level);
 
   Engine& engine = Engine::Instance();
@@ -149,6 +157,21 @@ IdleRun PlayUntouched(const std::string& level, uint64_t seed, bool endless, con
     r.error = "the level test scene does not load" + (errors.empty() ? std::string() : ": " + errors.front());
     return r;
   }
+  std::vector<TapPlayer*> turned;
+  if (GameObject* pmObj = flipped ? scene->Find("/PlayerManager") : nullptr)
+    if (PlayerManager* pm = pmObj->GetComponent<PlayerManager>())
+      for (const Ref<BasePlayer>& t : pm->playerTypes)
+        if (auto* tap = dynamic_cast<TapPlayer*>(t.get());
+            tap && std::find(turned.begin(), turned.end(), tap) == turned.end()) {
+          tap->modifier = -tap->modifier;
+          turned.push_back(tap);
+        }
+  struct TurnBack {
+    std::vector<TapPlayer*>& list;
+    ~TurnBack() {
+      for (TapPlayer* t : list) t->modifier = -t->modifier;
+    }
+  } turnBack{turned};
   GameObject* loaderObj = scene->Find("/LevelLoader");
   LevelLoader* loader = loaderObj ? loaderObj->GetComponent<LevelLoader>() : nullptr;
 
@@ -227,14 +250,15 @@ std::string PassList(const IdleRun& r) {
 
 void PrintRow(const IdleRun& r) {
   std::string seed = r.endless ? std::to_string(r.seed) : "-";
-  std::printf("%-24s %-15s %5s %6d %5d  %-4s %s; passes: %s\n", r.level.c_str(), ToString(r.type).c_str(),
-              seed.c_str(), r.points, r.jumps, r.error.empty() ? (r.points > kIdleLimit ? "OVER" : "ok") : "ERR",
+  std::printf("%-24s %-15s %5s %-7s %6d %5d  %-4s %s; passes: %s\n", r.level.c_str(), ToString(r.type).c_str(),
+              seed.c_str(), r.flipped ? "flipped" : "as-is", r.points, r.jumps, r.error.empty() ? (r.points > kIdleLimit ? "OVER" : "ok") : "ERR",
               r.error.empty() ? r.end.c_str() : r.error.c_str(), PassList(r).c_str());
   std::fflush(stdout);
 }
 
 void PrintHeader() {
-  std::printf("%-24s %-15s %5s %6s %5s  %-4s %s\n", "course", "controller", "seed", "points", "jumps", "", "end");
+  std::printf("%-24s %-15s %5s %-7s %6s %5s  %-4s %s\n", "course", "controller", "seed", "side", "points", "jumps", "",
+              "end");
 }
 
 bool ParsePart(const std::string& v, int& k, int& n) {
@@ -328,12 +352,14 @@ int RunLevelIdleCheck(const std::vector<std::string>& args) {
     std::string level;
     uint64_t seed;
     bool endless;
+    bool flipped;
   };
   std::vector<Job> jobs;
   for (const std::string& n : names) {
     std::shared_ptr<LevelData> data = LevelLoader::GetLevelDataFromString(n);
     bool endless = data && data->endlesLayers.has_value();
-    for (int s = 1; s <= (endless ? o.seeds : 1); ++s) jobs.push_back({n, static_cast<uint64_t>(s), endless});
+    for (int s = 1; s <= (endless ? o.seeds : 1); ++s)
+      for (bool flipped : {false, true}) jobs.push_back({n, static_cast<uint64_t>(s), endless, flipped});
   }
   std::vector<Job> mine;
   for (size_t i = 0; i < jobs.size(); ++i)
@@ -348,7 +374,7 @@ int RunLevelIdleCheck(const std::vector<std::string>& args) {
     const Job& j = mine[i];
     if (j.level != lastLevel) ++courses, lastLevel = j.level;
     if (tty) std::fprintf(stderr, "\ridle-check: %zu/%zu %-24s\033[K", i + 1, mine.size(), j.level.c_str());
-    IdleRun r = PlayUntouched(j.level, j.seed, j.endless, o);
+    IdleRun r = PlayUntouched(j.level, j.seed, j.endless, j.flipped, o);
     if (tty) std::fprintf(stderr, "\r\033[K");
     PrintRow(r);
     if (!r.error.empty()) failed.push_back(r);

@@ -6,7 +6,7 @@
 #
 # Options (environment): SEEDS (draws for each endless course, default 10), JOBS (parts run
 # side by side, default 2). The runs are headless and draw nothing; measured under the
-# sanitizer build on 2 cores: about 10 s for 143 courses and 10 seeds (251 runs).
+# sanitizer build on 2 cores: about 10 s for 143 courses, 10 seeds and both first sides (502 runs).
 . "$(dirname "$0")/lib/common.bash"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$SRC/tests/lsan.supp:print_suppressions=0}
 SEEDS=${SEEDS:-10}
