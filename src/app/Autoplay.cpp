@@ -244,7 +244,7 @@ void Autoplay::LiftFinger() { Input::PointerUp(0, TapPoint()); }
 
 // What the next tap does with the ball's controller, worked out from its fields (never from
 // its budget checks, which start the die counter when they say no).
-struct Controls {
+struct TapControls {
   float push = 0, sideways = 0;  // the impulse a tap gives: up, and sideways times the side
   float gravityScale = 0;        // while the ball plays
   int side = 1, side2 = -1;      // the side of the next push and of the one after (0: straight up)
@@ -252,8 +252,8 @@ struct Controls {
   bool spent = false;            // out of time or taps: the controller refuses taps
 };
 
-Controls ControlsOf(const BasePlayer* player, Vector2 p) {
-  Controls c;
+TapControls TapControlsOf(const BasePlayer* player, Vector2 p) {
+  TapControls c;
   auto* tp = dynamic_cast<const TapPlayer*>(player);
   if (!tp) return c;
   c.push = tp->pushForce;
@@ -736,13 +736,13 @@ void Autoplay::Play() {
       // alternate sides, so a tap to the wrong side is followed at once by one to the right side.
       view_->parts.Gather();
       if (LevelButton* button = NearButton(view_->parts, p)) {
-        int next = ControlsOf(player, p).side;
+        int next = TapControlsOf(player, p).side;
         bool toward = (button->transform()->position().x > p.x) == (next > 0);
         secondTapIn_ = toward ? 0 : 1;
         nextDropTap_ = 30;  // and keep hopping: a slow roll back on the gate is no rest
       }
     }
-    Tap(ControlsOf(player, p));
+    Tap(TapControlsOf(player, p));
     return;
   }
   if (framesSinceTap_ < kMinFramesBetweenTaps) return;
@@ -753,14 +753,14 @@ void Autoplay::Play() {
     // After a continue it reads the tap hint first, as a player would.
     if (UIManager::Instance()->IsContinuePopupAvtive() && ++framesIdle_ < kReadFrames) return;
     framesIdle_ = 0;
-    Tap(Controls{});  // a plain tap on the hint, whatever the controller
+    Tap(TapControls{});  // a plain tap on the hint, whatever the controller
     return;
   }
-  const Controls controls = ControlsOf(player, p);
+  const TapControls controls = TapControlsOf(player, p);
   // Out of time or taps: one refused tap (it shows the notice, and a limited ball's die counter
   // starts with it), then no more until a pass brings the budget back.
   if (controls.spent) {
-    if (!refused_) Tap(Controls{});
+    if (!refused_) Tap(TapControls{});
     refused_ = true;
     return;
   }
@@ -897,7 +897,7 @@ void Autoplay::Play() {
   Tap(controls);
 }
 
-void Autoplay::Tap(const Controls& controls) {
+void Autoplay::Tap(const TapControls& controls) {
   if (controls.holdFrames > 0) {
     // Down now, lifted after the hold (Step counts it down): the push comes on the release.
     PressScreen();
