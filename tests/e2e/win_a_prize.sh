@@ -56,10 +56,11 @@ print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PY
 
-# The profile keeps it: a relaunch wears the prize.
-printf 'until page MainPage 30\ndump %s\n' "$WORK/again.json" >"$WORK/again.script"
+# The profile keeps it: a relaunch wears the prize. A page name the game lacks stops the script.
+printf 'until page MainPage 30\ndump %s\nopen Nowhere\n' "$WORK/again.json" >"$WORK/again.script"
 run again --headless --seed 2 --size 180x320 --data-dir "$D" --script "$WORK/again.script"
-expect_exit again 0
+expect_exit again 2
+expect_err again "script:3: open Nowhere: no page is called Nowhere"
 python3 -c 'import json, sys; a, b = (json.load(open(f)) for f in sys.argv[1:]); sys.exit(0 if a["currentCharacter"] == b["winAPrize"]["prize"] and a["totalCoins"] == 10 else 1)' \
   "$WORK/again.json" "$WORK/won.json" || fail "the relaunch does not wear the prize"
 
