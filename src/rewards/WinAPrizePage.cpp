@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "core/EventManager.h"
 #include "core/GameManager.h"
@@ -25,6 +26,8 @@ namespace zorbly {
 
 namespace {
 constexpr const char* kSpinState = "PrizeSpinAnimation";
+constexpr const char* kSpinRoutine = "PrizeSpin";
+constexpr const char* kShuffleRoutine = "PrizeShuffle";
 
 UserData* Profile() {
   GameManager* gm = GameManager::Instance();
@@ -83,9 +86,14 @@ void WinAPrizePage::OnDestroy() {
   dumpProvider_ = 0;
 }
 
+void WinAPrizePage::StopSpin() {
+  StopRoutine(kSpinRoutine);
+  StopRoutine(kShuffleRoutine);
+}
+
 void WinAPrizePage::Show() {
+  StopSpin();
   AbstractMenuPage::Show();
-  StopAllRoutines();
   state = State::Ready;
   currentIndex = -1;
   SetShown(firstPage, true);
@@ -103,6 +111,13 @@ void WinAPrizePage::Show() {
   ShowCoins();
 }
 
+void WinAPrizePage::Hide(OnHideAnimationEnd callback) {
+  // Left before the draw (BACK during the whirl): no prize and nothing paid. Left during the
+  // shuffle: the prize is already the player's.
+  StopSpin();
+  AbstractMenuPage::Hide(std::move(callback));
+}
+
 void WinAPrizePage::ShowCoins() {
   GameManager* gm = GameManager::Instance();
   if (Text* t = headerCoin.get()) t->text = std::to_string(gm ? gm->totalCoins : 0);
@@ -115,7 +130,7 @@ void WinAPrizePage::OnButtonClick() {
   PlayButtonSound();
   SetShown(winButton, false);
   state = State::Spinning;
-  StartRoutine(Spin());
+  StartRoutine(kSpinRoutine, Spin());
 }
 
 Routine WinAPrizePage::Spin() {
@@ -171,7 +186,7 @@ void WinAPrizePage::OpenGift() {
   ShowCoins();
   // The prize is the player's now; the reveal only shows it.
   state = State::Revealed;
-  StartRoutine(Shuffle());
+  StartRoutine(kShuffleRoutine, Shuffle());
 }
 
 Routine WinAPrizePage::Shuffle() {

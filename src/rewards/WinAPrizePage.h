@@ -75,6 +75,7 @@ class WinAPrizePage : public AbstractMenuPage {
   void Awake() override;
   void OnDestroy() override;
   void Show() override;
+  void Hide(OnHideAnimationEnd callback = {}) override;
 
   // ---- buttons ----
   void OnButtonClick();  // SPIN
@@ -88,6 +89,7 @@ class WinAPrizePage : public AbstractMenuPage {
  private:
   Routine Spin();
   Routine Shuffle();
+  void StopSpin();
   void ShowCoins();
   void ShowRevealed(bool on);
   int dumpProvider_ = 0;

@@ -153,6 +153,24 @@ TEST_F(WinAPrizeTest, WithEveryCharacterOwnedThereIsNoSpinAndNothingIsPaid) {
   EXPECT_EQ(Prize()->currentIndex, -1);
 }
 
+TEST_F(WinAPrizeTest, LeavingDuringTheWhirlWinsNothingAndPaysNothing) {
+  gm->AddFreeStars(200 - gm->totalCoins);
+  gm->currentLevel = gm->MainEndlessLevel;
+  const std::vector<int> owned = User().characters;
+  Open();
+  Press("SpinButton");
+  Press("BackButton");
+  ASSERT_EQ(Page(), MenuPages::GameOverPage);
+  Frames(120);
+  EXPECT_EQ(gm->totalCoins, 200);
+  EXPECT_EQ(User().characters, owned);
+  EXPECT_EQ(User().characterBatch, 0);
+  // Back on the page, SPIN is offered again.
+  Open();
+  EXPECT_TRUE(Shown("WinAPrizePage/Content/SpinButton"));
+  EXPECT_EQ(Prize()->state, WinAPrizePage::State::Ready);
+}
+
 TEST_F(WinAPrizeTest, BackAndPlayReturnToTheRunThatLedHere) {
   gm->AddFreeStars(1000);
   struct Case {
