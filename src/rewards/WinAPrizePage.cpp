@@ -156,17 +156,17 @@ void WinAPrizePage::OpenGift() {
   }
   currentBatch = user->characterBatch;
   CharactersUnlocked = user->characters;
-  PrizeCandidates chosen = ChoosePrizeCandidates(batches, currentBatch, CharactersUnlocked, pm->GetLockedCharacters());
+  // The VIP character is everyone's from the start, listed in the profile or not.
+  std::vector<int> owned = CharactersUnlocked;
+  owned.push_back(pm->GetVipCharacter());
+  PrizeCandidates chosen = ChoosePrizeCandidates(batches, currentBatch, owned, pm->GetLockedCharacters());
   if (chosen.batch != currentBatch) user->SetCharacterBatch(chosen.batch);
   currentBatch = chosen.batch;
   currentBatchList = chosen.candidates;
-  // The VIP character is owned from the start and the owned ones have left the batches; a
-  // batch that names one anyway (or a character the skin list lacks) is not a prize.
+  // A batch that names a character the skin list lacks is mistaken; that one is no prize.
+  const int skins = static_cast<int>(pm->playerSkins.size());
   currentBatchList.erase(std::remove_if(currentBatchList.begin(), currentBatchList.end(),
-                                        [&](int c) {
-                                          return c < 0 || c >= static_cast<int>(pm->playerSkins.size()) ||
-                                                 c == pm->GetVipCharacter();
-                                        }),
+                                        [skins](int c) { return c < 0 || c >= skins; }),
                          currentBatchList.end());
   if (currentBatchList.empty()) {
     // Nothing left to win: nothing is paid.

@@ -140,6 +140,16 @@ TEST_F(WinAPrizeTest, OwnedBatchesAreSkippedAndThePriceTakesTheCoinsDownToZeroAt
   }
 }
 
+TEST_F(WinAPrizeTest, TheVipBallInABatchCountsAsOwned) {
+  const int vip = Players()->GetVipCharacter();
+  ASSERT_EQ(std::count(User().characters.begin(), User().characters.end(), vip), 0);
+  Prize()->batches = Batches({{vip}, {vip, 7}});
+  gm->AddFreeStars(200 - gm->totalCoins);
+  EXPECT_EQ(Spin(), 7);
+  EXPECT_EQ(User().characterBatch, 2);
+  EXPECT_EQ(gm->totalCoins, 80);
+}
+
 TEST_F(WinAPrizeTest, WithEveryCharacterOwnedThereIsNoSpinAndNothingIsPaid) {
   for (size_t i = 0; i < Players()->playerSkins.size(); ++i) User().UnlockCharacter(static_cast<int>(i));
   gm->AddFreeStars(500 - gm->totalCoins);
