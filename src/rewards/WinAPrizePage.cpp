@@ -76,6 +76,7 @@ void WinAPrizePage::Awake() {
       for (int c : currentBatchList) candidates.push_back(c);
       out["winAPrize"] = {{"state", StateName(state)},
                           {"prize", currentIndex},
+                          {"landed", landed_},
                           {"batch", user ? user->characterBatch : 0},
                           {"candidates", candidates}};
     });
@@ -96,6 +97,7 @@ void WinAPrizePage::Show() {
   AbstractMenuPage::Show();
   state = State::Ready;
   currentIndex = -1;
+  landed_ = false;
   SetShown(firstPage, true);
   SetShown(secondPage, false);
   for (auto& p : giftParticle)
@@ -211,6 +213,7 @@ Routine WinAPrizePage::Shuffle() {
 }
 
 void WinAPrizePage::ShowRevealed(bool on) {
+  landed_ = on;
   PlayerManager* pm = player_link::Current();
   if (on && pm && currentIndex >= 0) {
     const PlayerSkin& skin = pm->GetPlayerSkin(currentIndex);

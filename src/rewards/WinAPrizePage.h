@@ -92,6 +92,7 @@ class WinAPrizePage : public AbstractMenuPage {
   void StopSpin();
   void ShowCoins();
   void ShowRevealed(bool on);
+  bool landed_ = false;  // the reveal is over: the prize, its name and the buttons show
   int dumpProvider_ = 0;
 };
 

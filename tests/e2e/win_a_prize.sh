@@ -59,6 +59,7 @@ if prize not in (2, 4, 5, 6): problems.append(f"the prize {prize} is not from th
 if won["totalCoins"] != over["totalCoins"] - 120: problems.append(f"{over['totalCoins']} coins became {won['totalCoins']}")
 if prize not in won["characters"]: problems.append(f"the owned characters {won['characters']} lack the prize")
 if won["currentCharacter"] != prize: problems.append(f"wearing {won['currentCharacter']}, not the prize")
+if won["winAPrize"]["landed"]: problems.append("the prize landed before the shuffle was over")
 if won["winAPrize"]["batch"] != 1: problems.append(f"the batch index is {won['winAPrize']['batch']}, expected 1")
 if run["currentCharacter"] != prize or run["totalCoins"] != won["totalCoins"]:
     problems.append(f"the next launch wears {run['currentCharacter']} with {run['totalCoins']} coins")
