@@ -41,6 +41,13 @@ void ChangePage(MenuPages page) {
 void SetInteractable(const Ref<Button>& b, bool on) {
   if (Button* button = b.get()) button->interactable = on;
 }
+// A number in [min, max) from a generator of the label's own, seeded from the device clock, so
+// that the global generator's draws (the course's layers) stay what a seed makes them.
+int DrawBetween(int minInclusive, int maxExclusive) {
+  if (maxExclusive <= minInclusive) return minInclusive;
+  static Pcg32 rng(static_cast<uint64_t>(DeviceClock::Now() * 1000.0));
+  return minInclusive + static_cast<int>(rng.Below(static_cast<uint32_t>(maxExclusive - minInclusive)));
+}
 // Shows a rewarded video when one is ready; `closed` hears whether it was watched to the end.
 void ShowVideo(AdsManager::OnVideoClosed closed) {
   if (AdsManager* ads = Ads(); ads && ads->IsRewardVideoAvailable()) ads->ShowRewardBasedVideo(std::move(closed));
@@ -115,7 +122,7 @@ void GOFreeStarsLabel::Init() {
   init = true;
   gamesCounter1 = viewTimesCounter = gamesCounter2 = 0;
   firstSession = true;
-  gamesToPassFirstSession = Random::Range(GamesFromFirstSessionMin, GamesFromFirstSessionMax + 1);
+  gamesToPassFirstSession = DrawBetween(GamesFromFirstSessionMin, GamesFromFirstSessionMax + 1);
   EventManager::Instance().onPlayerDeath.Add(this, &GOFreeStarsLabel::OnPlayerDeath);
 }
 
@@ -175,7 +182,7 @@ void GOFreeStarsLabel::Reset() {
   ClearCounters();
   firstSession = true;
   // After a return from the background the first threshold is the lower end only.
-  gamesToPassFirstSession = Random::Range(GamesFromFirstSessionMin, GamesFromFirstSessionMax);
+  gamesToPassFirstSession = DrawBetween(GamesFromFirstSessionMin, GamesFromFirstSessionMax);
 }
 
 // ---- skip level ----
