@@ -19,14 +19,14 @@ def pop_clips():
 KINDS = {
     "GOFreeGiftLabel": ("YOUR FREE GIFT IS READY", "OPEN", "ui/star", "#FF5A7AFF", "#FF8AA2FF", {}),
     "GOGiftTimerLabel": ("NEXT FREE GIFT IN", None, "ui/ring", "#8B5CF6FF", "#8B5CF6FF", {"deathsToDisplay": 3}),
-    "GOFreeStarsLabel": ("WATCH A VIDEO FOR 25 COINS", "+25", "ui/coin", "#FF8A1FFF", "#FFAA55FF", {"WinStars": 25}),
-    "GOSkipLevelLabel": ("STUCK? SKIP THIS LEVEL", "SKIP", "ui/triangle", "#3D8BFFFF", "#6FA9FFFF", {"gamesToDisplay": 3}),
+    "GOFreeStarsLabel": ("25 COINS FOR A VIDEO", "+25", "ui/coin", "#FF8A1FFF", "#FFAA55FF", {"WinStars": 25}),
+    "GOSkipLevelLabel": ("STUCK? SKIP THE LEVEL", "SKIP", "ui/triangle", "#3D8BFFFF", "#6FA9FFFF", {"gamesToDisplay": 3}),
     "GOWinAPrizeLabel": ("WIN A NEW BALL", "WIN", "char/Default", "#2FBF71FF", "#5BD692FF", {}),
     "GOTryLevelsLabel": ("TRY THE LEVELS", "PLAY", "ui/star", "#3D8BFFFF", "#6FA9FFFF",
                          {"NumberOfPlaysToDisplay": 11, "completeLevelsToHide": 10}),
     "GOTryModesLabel": ("TRY THE GAME MODES", "PLAY", "ui/triangle", "#8B5CF6FF", "#A786F8FF",
                         {"NumberOfPlayerToDisplay": 14, "TapsToHide": 2}),
-    "GORateUsLabel": ("ENJOYING ZORBLY? RATE US", "RATE", "ui/star", "#FFB020FF", "#FFC85CFF",
+    "GORateUsLabel": ("LIKE ZORBLY? RATE US", "RATE", "ui/star", "#FFB020FF", "#FFC85CFF",
                       {"NumberOfPlayerToDisplay": 10, "secondsToWaitInBackground": 4,
                        "androidPage": "market://details?id=games.qelvo.zorbly",
                        "iosPage": "itms-apps://apps.apple.com/app/id1000000002"}),
@@ -39,7 +39,7 @@ WIN_KINDS = {
                            {"NumberOfPlayerToDisplay": 14, "TapsToHide": 2}),
     "GOTryLevelsWinLabel": ("MORE LEVELS ARE WAITING", "PLAY", "ui/star", "#3D8BFFFF", "#6FA9FFFF",
                             {"NumberOfPlaysToDisplay": 11, "completeLevelsToHide": 10}),
-    "GoRatesUsWinLabel": ("ENJOYING ZORBLY? RATE US", "RATE", "ui/star", "#FFB020FF", "#FFC85CFF",
+    "GoRatesUsWinLabel": ("LIKE ZORBLY? RATE US", "RATE", "ui/star", "#FFB020FF", "#FFC85CFF",
                           KINDS["GORateUsLabel"][5]),
     "GOInviteFriendsWinLabel": ("PLAY WITH YOUR FRIENDS", "INVITE", "ui/circle", "#FF5A7AFF", "#FF8AA2FF",
                                 KINDS["GOInviteFrindsLabel"][5]),
@@ -95,7 +95,7 @@ def column_card(kind, page, spec):
     words, label, sprite, colour, blink, extra = spec
     path = "/" + page + "/Content/Offers/" + kind
     kids = [badge(sprite, colour, rt([0, 1], [0, 1], [0, 1], [16, -16], [84, 84])),
-            node("Text", rt([0, 1], [1, 1], [0, 1], [110, -10], [-120, 96]), [text(words, 28, "#FFFFFFFF", True, "MiddleLeft")])]
+            node("Text", rt([0, 1], [1, 1], [0, 1], [110, -14], [-122, 92]), [text(words, 27, "#FFFFFFFF", True, "MiddleLeft")])]
     if label:
         kids.append(button(kind, page, path, label, colour, rt([0.5, 0], [0.5, 0], [0.5, 0], [0, 16], [290, 72]), 40))
     else:
@@ -111,8 +111,8 @@ def row_card(kind, page, spec):
     path = "/" + page + "/Content/Offers/" + kind
     kids = [badge(sprite, colour, rt([0, 0.5], [0, 0.5], [0, 0.5], [20, 0], [88, 88])),
             node("Text", rt([0, 0], [1, 1], [0, 0.5], [124, 0], [-330, 0]), [text(words, 30, "#FFFFFFFF", True, "MiddleLeft")]),
-            button(kind, page, path, label, colour, rt([1, 0.5], [1, 0.5], [1, 0.5], [-20, 0], [170, 80]), 38)]
-    return node(kind, rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [640, 140]),
+            button(kind, page, path, label, colour, rt([1, 0.5], [1, 0.5], [1, 0.5], [-20, 0], [170, 76]), 38)]
+    return node(kind, rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [640, 124]),
                 [image(colour, "ui/rounded", raycast=True), shadow("#0000004D", -8),
                  label_component(kind, page, path, colour, blink, extra), pop_clips()], kids, active=False)
 
@@ -181,7 +181,7 @@ def game_over():
 def win():
     root = json.load(open(os.path.join(PAGES, "WinPage.json")))
     offers = find(root, "Offers")
-    offers["transform"] = rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -115], [640, 140])
+    offers["transform"] = rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -115], [640, 124])
     offers["children"] = [row_card(k, "WinPage", WIN_KINDS[k]) for k in WIN_ORDER]
     root["components"][0]["labels"] = [{"ref": "./Content/Offers/" + k, "component": k} for k in WIN_ORDER]
     write("WinPage", root)

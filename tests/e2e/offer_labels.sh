@@ -61,7 +61,7 @@ if "GOFreeStarsLabel" in offers(counts[-1]): why.append("the free-coins card sta
 
 pressed = [json.loads(l) for l in open(f"{d}/data/analytics.jsonl") if '"qelvo.LabelPressed"' in l]
 names = [p["params"].get("LabelName") for p in pressed]
-if names[:1] != ["WATCH A VIDEO FOR 25 COINS"]: why.append(f"label presses {names}")
+if names[:1] != ["25 COINS FOR A VIDEO"]: why.append(f"label presses {names}")
 if pressed and set(pressed[0]["params"]) != {"LabelName", "GameMode", "Endless", "TotalCoins", "PlayedGames",
                                               "CurrentSessionScore"}:
     why.append(f"LabelPressed parameters {pressed[0]['params']}")
