@@ -1,5 +1,6 @@
 """Writes the offer label cards into the game-over and win pages (assets/prefabs/pages/
-GameOverPage.json and WinPage.json) with their priority lists, and places the game-over
+GameOverPage.json and WinPage.json) with their priority lists, the double-the-gift card into
+the gift page (GiftPage.json, after scripts/make_gift_info_pages.py), and places the game-over
 page's score card, offer row and buttons around them. Run it again after changing a card."""
 import json, os
 from ui_kit import ASSETS, rt, stretch, node, text, image, shadow
@@ -116,6 +117,28 @@ def row_card(kind, page, spec):
                 [image(colour, "ui/rounded", raycast=True), shadow("#0000004D", -8),
                  label_component(kind, page, path, colour, blink, extra), pop_clips()], kids, active=False)
 
+def double_gift():
+    """The double-the-gift offer under the opened gift."""
+    root = json.load(open(os.path.join(PAGES, "GiftPage.json")))
+    second = find(root, "SecondPage")
+    second["children"] = [c for c in second["children"] if c["name"] != "GODoubleGiftLabel"]
+    spec = ("DOUBLE IT FOR A VIDEO", "2X", "ui/coin", "#FF8A1FFF", "#FFAA55FF", {})
+    card = row_card("GODoubleGiftLabel", "GiftPage", spec)
+    card["transform"] = rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -440], [640, 88])
+    comp = card["components"][2]
+    comp["btnRef"] = {"ref": "./GODoubleGiftLabelButton", "component": "Button"}
+    comp["giftPage"] = {"ref": "/GiftPage", "component": "GiftPage"}
+    comp["untilNext"] = {"ref": "../UntilNextLabel", "component": "GOUntilNextLabel"}
+    comp["earnedLabel"] = {"ref": "../EarnedLabel/Value", "component": "Text"}
+    for c in card["children"]:
+        if c["name"] == "Badge": c["transform"]["sizeDelta"] = [72, 72]
+        if c["name"] == "GODoubleGiftLabelButton":
+            c["transform"]["sizeDelta"] = [150, 68]
+            c["components"][2]["onClick"][0]["target"]["ref"] = "/GiftPage/Content/SecondPage/GODoubleGiftLabel"
+    second["children"].append(card)
+    root["components"][0]["doubleGift"] = {"ref": "./Content/SecondPage/GODoubleGiftLabel", "component": "GODoubleGiftLabel"}
+    write("GiftPage", root)
+
 def find(n, name):
     if n["name"] == name: return n
     for c in n.get("children", []):
@@ -189,3 +212,4 @@ def win():
 if __name__ == "__main__":
     game_over()
     win()
+    double_gift()

@@ -15,6 +15,7 @@
 #include "menus/UIManager.h"
 #include "menus/labels/OfferLabels.h"
 #include "platform/io/EventLog.h"
+#include "platform/services/Automation.h"
 #include "platform/services/DeviceClock.h"
 #include "platform/services/TrustedClock.h"
 #include "player/PlayerManager.h"
@@ -319,6 +320,26 @@ TEST_F(OfferLabelsTest, TheGiftTimerTurnsIntoTheFreeGiftWhenItRunsOut) {
   auto* page = Obj("GameOverPage")->GetComponent<GameOverPage>();
   ASSERT_FALSE(page->activeLabels.empty());
   EXPECT_EQ(page->activeLabels.back().get(), gift->gameObject);
+}
+
+TEST_F(OfferLabelsTest, TheDoubleGiftPaysTheGiftAgainAfterAVideo) {
+  Automation::SetAdsPolicy("reward");
+  Launch();
+  ToMainPage();
+  user = gm->userData.get();
+  const int before = gm->totalCoins;
+  Press("GiftButton");
+  ASSERT_EQ(Page(), MenuPages::GiftPage);
+  Press("OpenGiftButton");
+  Frames(3 * 60);
+  ASSERT_EQ(gm->totalCoins, before + gm->FirstGiftCoins);
+  ASSERT_TRUE(Shown("GiftPage/Content/SecondPage/GODoubleGiftLabel"));
+  Press("GODoubleGiftLabelButton");
+  Frames(5 * 60);
+  EXPECT_EQ(gm->totalCoins, before + 2 * gm->FirstGiftCoins) << "the first gift's amount again";
+  EXPECT_EQ(TextAt("GiftPage/Content/SecondPage/EarnedLabel/Value"), "2x" + std::to_string(gm->FirstGiftCoins));
+  EXPECT_FALSE(Shown("GiftPage/Content/SecondPage/GODoubleGiftLabel"));
+  Automation::SetAdsPolicy("");
 }
 
 }  // namespace
