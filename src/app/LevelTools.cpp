@@ -13,6 +13,7 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/LevelProve.h"
 #include "levels/LevelLoader.h"
 #include "levels/authoring/LevelLoaderPreview.h"
 #include "levels/authoring/LevelReading.h"
@@ -53,7 +54,8 @@ int Usage(const std::string& why) {
                "usage: zorbly level preview NAME --out FILE.png [--bottom-to-top] [--scale PX_PER_UNIT] [--seed N]\n"
                "                           [--assets DIR]\n"
                "       zorbly level search 3,12 [--assets DIR]\n"
-               "       zorbly level check [--assets DIR]\n",
+               "       zorbly level check [--assets DIR]\n"
+               "       zorbly level prove NAME...|--all [--out DIR] ... (see zorbly level prove --help)\n",
                why.c_str());
   return 2;
 }
@@ -354,8 +356,13 @@ int Preview(const ToolOptions& o) {
 
 int RunLevelTool(const std::vector<std::string>& args) {
   ToolOptions o;
-  if (args.empty()) return Usage("expected preview, search or check");
+  if (args.empty()) return Usage("expected preview, search, check or prove");
   o.command = args[0];
+  if (o.command == "prove") {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return RunLevelProve(std::vector<std::string>(args.begin() + 1, args.end()), ec ? std::string() : exe.string());
+  }
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {

@@ -33,9 +33,14 @@ class LevelLoaderManager : public Component {
   static inline std::optional<std::string> levelOverride;
   static inline std::optional<PlayerType> playerTypeOverride;
 
+  // Running state: the ball reached the course's finish since the test run started (dumps
+  // show it as `levelFinished`, so a script can wait for the end of a level).
+  bool levelFinished = false;
+
   void ResetLevel();
   void OnChangeCharacterStandard();
   void OnPlayerDie();
+  void OnLevelFinished();
 
   void Awake() override;
   void Start() override;
@@ -43,6 +48,7 @@ class LevelLoaderManager : public Component {
 
  private:
   Routine StartWhenReady();
+  int dumpProvider_ = 0;
 };
 
 }  // namespace zorbly
