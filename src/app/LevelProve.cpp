@@ -664,8 +664,9 @@ std::string ScriptText(const ProveOptions& o, const Proof& p, const std::string&
   std::ostringstream s;
   char secs[32];
   std::snprintf(secs, sizeof secs, "%.2f", static_cast<double>(p.finishFrame) / 60.0);
+  const bool holds = std::any_of(p.actions.begin(), p.actions.end(), [](const Action& a) { return a.hold > 0; });
   s << "# " << p.level << " played to its finish with the " << TypeForScript(p) << " controller: " << p.actions.size()
-    << (p.actions.size() == 1 ? " tap, " : " taps, ") << secs << " s of play.\n"
+    << (holds ? " hold" : " tap") << (p.actions.size() == 1 ? ", " : "s, ") << secs << " s of play.\n"
     << "# Found by `zorbly level prove`. Replay it with\n#   " << ReplayCommand(o, p, scriptName) << "\n";
   long long at = 0;
   for (const Action& a : p.actions) {
