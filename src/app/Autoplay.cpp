@@ -22,7 +22,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
-#include "player/DefaultPlayer.h"
+#include "player/TapPlayer.h"
 #include "player/PlayerManager.h"
 #include "services/AdsManager.h"
 
@@ -656,7 +656,7 @@ void Autoplay::Play() {
       // alternate sides, so a tap to the wrong side is followed at once by one to the right side.
       view_->parts.Gather();
       if (LevelButton* button = NearButton(view_->parts, p)) {
-        auto* dp = dynamic_cast<DefaultPlayer*>(player);
+        auto* dp = dynamic_cast<TapPlayer*>(player);
         int next = dp && dp->normalTap ? -dp->modifier : 1;
         bool toward = (button->transform()->position().x > p.x) == (next > 0);
         secondTapIn_ = toward ? 0 : 1;
@@ -671,7 +671,7 @@ void Autoplay::Play() {
   if (framesSinceTap_ < kMinFramesBetweenTaps) return;
 
   float g = Physics2D::gravity.y * rb->gravityScale;
-  auto* dp = dynamic_cast<DefaultPlayer*>(player);
+  auto* dp = dynamic_cast<TapPlayer*>(player);
   if (dp && dp->inIdleState) {  // waiting for the tap that resumes play
     // After a continue it reads the tap hint first, as a player would.
     if (UIManager::Instance()->IsContinuePopupAvtive() && ++framesIdle_ < kReadFrames) return;

@@ -1,7 +1,9 @@
 #include "core/PlayerLink.h"
 
 #include "core/GameManager.h"
+#include "player/LimitPlayer.h"
 #include "player/PlayerManager.h"
+#include "player/TimePlayer.h"
 #include "profile/UserData.h"
 
 namespace zorbly::player_link {
@@ -54,12 +56,22 @@ void ExitTutorialMode() {
   if (PlayerManager* pm = Current()) pm->ExitTutorialMode();
 }
 
-bool CurrentControllerCanJump() { return false; }
+bool CurrentControllerCanJump() {
+  PlayerManager* pm = Current();
+  BasePlayer* p = pm ? pm->currentPlayer.get() : nullptr;
+  if (auto* t = dynamic_cast<TimePlayer*>(p)) return t->canJump();
+  if (auto* l = dynamic_cast<LimitPlayer*>(p)) return l->canJump();
+  return false;
+}
 bool CurrentControllerCanScore() {
   if (PlayerManager* pm = Current())
     if (BasePlayer* p = pm->currentPlayer.get()) return p->CanScore();
   return false;
 }
-float CurrentMaxTime() { return 0; }
+float CurrentMaxTime() {
+  PlayerManager* pm = Current();
+  auto* t = pm ? dynamic_cast<TimePlayer*>(pm->currentPlayer.get()) : nullptr;
+  return t ? t->currentMaxTime : 0;
+}
 
 }  // namespace zorbly::player_link

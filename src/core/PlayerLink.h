@@ -27,8 +27,9 @@ void ExitIdleState();
 void AttachVisualFromMainPage(const LevelInfoPtr& level);
 void EnterTutorialMode();
 void ExitTutorialMode();
-// The no-more-time / no-more-taps notices ask the budget controller whether it still lets the
-// ball jump; without such a controller the notice's own event is the answer (false).
+// The no-more-time / no-more-taps notices ask the budget controller (timed or limited) whether
+// it still lets the ball jump, which starts its die counter when it does not; without such a
+// controller the notice's own event is the answer (false).
 bool CurrentControllerCanJump();
 // Whether the default controller's last tap may score (the three-point mode).
 bool CurrentControllerCanScore();

@@ -3,6 +3,7 @@
 #include "core/GameManager.h"
 #include "core/PlayerSkin.h"
 #include "levels/LayerPrefab.h"
+#include "levels/LevelLoader.h"
 #include "menus/UIManager.h"
 #include "player/PlayerManager.h"
 #include "profile/UserData.h"
@@ -29,6 +30,12 @@ bool RunView::CurrentGameplayIs(PlayerType type) const {
 LayerPrefab* RunView::DeathLayer() const {
   GameManager* gm = Game();
   return gm ? gm->deathLayer.get() : nullptr;
+}
+
+LayerPrefab* RunView::NextLayerByThePlayer() const {
+  GameManager* gm = Game();
+  LevelLoader* loader = gm ? gm->levelLoader.get() : nullptr;
+  return loader ? loader->GetNextLayerByThePlayer() : nullptr;
 }
 
 int RunView::ActualScore() const {

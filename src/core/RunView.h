@@ -30,6 +30,8 @@ class RunView {
   bool CurrentGameplayIs(PlayerType type) const;
   // The obstacle layer the ball last died on (the checkpoint a continue restarts from).
   LayerPrefab* DeathLayer() const;
+  // The live layer of the game's course the ball is in or next comes to; null without one.
+  LayerPrefab* NextLayerByThePlayer() const;
   // The score of the run: the coins it collected over the profile's coin multiplier.
   int ActualScore() const;
   // The ball is dead or not yet launched: PlayerManager::isPlayerDead (answered without a

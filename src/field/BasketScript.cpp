@@ -12,6 +12,7 @@
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Device.h"
+#include "player/FlappyPlayer.h"
 #include "player/PlayerManager.h"
 
 namespace zorbly {
@@ -133,8 +134,10 @@ void BasketScript::Pass() {
     if (Animation* first = ObjectsToAnimate.front().get())
       for (BoxCollider2D* b : first->gameObject->GetComponentsInChildren<BoxCollider2D>(true)) b->SetEnabled(false);
   }
-  // Perfection is the rim rule (no rim touched on the way through). The flappy controller
-  // is meant to judge it itself; it is not built yet, so the rim rule stands for it too.
+  // Perfection is the rim rule (no rim touched on the way through), except in the flappy mode,
+  // where the controller judges it: the last tap was made outside every three-point zone.
+  if (CurrentRunGameplay() == PlayerType::FlappyPlayer)
+    if (auto* flappy = dynamic_cast<FlappyPlayer*>(pm ? pm->currentPlayer.get() : nullptr)) Perfect = flappy->isPerfect;
   // A buzz, where the player has vibration on.
   if (Run().CanVibrate()) Device::Vibrate();
   // Tell whether the pass was perfect. The player manager sets the points of this pass synchronously.

@@ -12,6 +12,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/services/Device.h"
 #include "platform/time/Time.h"
+#include "player/FlappyPlayer.h"
 #include "player/PlayerManager.h"
 #include "profile/UserData.h"
 
@@ -84,6 +85,15 @@ void CollisionTrigger::WallEvent() {
   }
 }
 
+void CollisionTrigger::SetFlappyInside(bool inside) {
+  if (CurrentRunGameplay() != PlayerType::FlappyPlayer) return;
+  // The controller on this ball (the collision trigger rides on it), else the manager's.
+  auto* flappy = GetComponent<FlappyPlayer>();
+  if (!flappy)
+    if (PlayerManager* pm = PlayerManager::Instance()) flappy = dynamic_cast<FlappyPlayer*>(pm->currentPlayer.get());
+  if (flappy) flappy->isInsideCircle = inside;
+}
+
 void CollisionTrigger::OnCollisionEnter2D(const Collision2D& c) {
   const std::string tag = TagOf(c.collider);
   const RunView& run = Run();
@@ -152,8 +162,8 @@ void CollisionTrigger::OnTriggerEnter2D(Collider2D* zone) {
     if (ThreePointRun()) {
       ev.SendOnThreePointLimit(true);
       currenTime = 0;
-    } else if (InGameScene() && CurrentRunGameplay() == PlayerType::FlappyPlayer) {
-      // The flappy controller's inside flag goes here once that controller exists.
+    } else {
+      SetFlappyInside(true);
     }
   }
 }
@@ -187,8 +197,8 @@ void CollisionTrigger::OnTriggerExit2D(Collider2D* zone) {
     if (ThreePointRun()) {
       EventManager::Instance().SendOnThreePointLimit(false);
       currenTime = 0;
-    } else if (InGameScene() && CurrentRunGameplay() == PlayerType::FlappyPlayer) {
-      // The flappy controller's inside flag goes here once that controller exists.
+    } else {
+      SetFlappyInside(false);
     }
   }
 }

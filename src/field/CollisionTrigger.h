@@ -43,6 +43,8 @@ class CollisionTrigger : public Component {
   bool InGameScene() const;
   // The three-point zone rules apply: the game scene's run or the test scene's descriptor.
   bool ThreePointRun() const;
+  // The flappy controller's inside flag, in a flappy run (the game's or the test scene's).
+  void SetFlappyInside(bool inside);
 };
 
 // A course button zone (tag "Button"): the ball opens the way once.

@@ -33,8 +33,6 @@ class BasePlayer : public Component {
   virtual void RegisterToEvents() = 0;
   virtual void UnregisterToEvents() = 0;
   virtual void OnTap() {}
-  // Tries left for the controllers that count them (the limited one); 0 for the others.
-  virtual int CurrentTries() const { return 0; }
   // Whether the last tap that jumped may score (the three-point rule); true where no such rule.
   virtual bool CanScore() const { return true; }
 

@@ -17,7 +17,8 @@
 #include "platform/scene/Reflection.h"
 #include "platform/scene/Scene.h"
 #include "platform/services/Automation.h"
-#include "player/DefaultPlayer.h"
+#include "player/LimitPlayer.h"
+#include "player/TimePlayer.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -85,7 +86,10 @@ void PlayerManager::Awake() {
       if (BasePlayer* p = currentPlayer.get()) {
         Vector3 at = p->transform()->position();
         out["ball"] = {{"x", at.x}, {"y", at.y}};
-        if (auto* d = dynamic_cast<DefaultPlayer*>(p)) out["ballIdle"] = d->inIdleState;
+        if (auto* d = dynamic_cast<TapPlayer*>(p)) out["ballIdle"] = d->inIdleState;
+        // The mode's budget, where the controller has one.
+        if (auto* t = dynamic_cast<TimePlayer*>(p)) out["timeLeft"] = t->currentTime;
+        if (auto* l = dynamic_cast<LimitPlayer*>(p)) out["tapsLeft"] = l->currentTries;
       }
       // Where a continue puts the ball back: the checkpoint height of the death layer.
       if (LayerPrefab* layer = Run().DeathLayer())
@@ -239,8 +243,8 @@ int PlayerManager::GetVipCharacter() const {
 
 int PlayerManager::GetCurrentTries() const {
   if (currentPlayerType != PlayerType::LimitPlayer) return 0;
-  BasePlayer* p = currentPlayer.get();
-  return p ? p->CurrentTries() : 0;
+  auto* p = dynamic_cast<LimitPlayer*>(currentPlayer.get());
+  return p ? p->currentTries : 0;
 }
 
 // ---- controller and visual swaps ----

@@ -21,6 +21,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
 #include "player/DefaultPlayer.h"
+#include "player/LimitPlayer.h"
+#include "player/TimePlayer.h"
 #include "player/PlayerManager.h"
 #include "profile/UserData.h"
 
@@ -136,10 +138,15 @@ TEST_F(PagesTest, EachModeNoticeShowsOnItsEventForItsTimeAndRestartsWhenSentAgai
     EventManager::Instance().SendOnStartGameEvent(level, true);
     ui->ChangePage(MenuPages::InGamePage);
     ASSERT_EQ(Page(), MenuPages::InGamePage);
-    // A ball that may not score is what makes an underpass worth a notice.
-    if (auto* p = dynamic_cast<DefaultPlayer*>(PlayerManager::Instance()->currentPlayer.get())) p->canScore = false;
     const std::string path = std::string("InGamePage/Content/") + c.notice;
+    // With the budget left (or a ball that may score) the event shows nothing.
+    (EventManager::Instance().*c.send)();
     EXPECT_FALSE(Shown(path));
+    // A spent budget, or a ball that may not score, is what makes the event worth a notice.
+    BasePlayer* ball = PlayerManager::Instance()->currentPlayer.get();
+    if (auto* p = dynamic_cast<DefaultPlayer*>(ball)) p->canScore = false;
+    if (auto* p = dynamic_cast<TimePlayer*>(ball)) p->currentTime = 0;
+    if (auto* p = dynamic_cast<LimitPlayer*>(ball)) p->currentTries = 0;
     (EventManager::Instance().*c.send)();
     for (const char* other : all)
       EXPECT_EQ(Shown(std::string("InGamePage/Content/") + other), std::string(other) == c.notice) << other;
