@@ -12,8 +12,8 @@
 #include <system_error>
 
 #include "app/App.h"
-#include "app/CommandLine.h"
 #include "app/LevelProve.h"
+#include "app/CommandLine.h"
 #include "levels/LevelLoader.h"
 #include "levels/authoring/LevelLoaderPreview.h"
 #include "levels/authoring/LevelReading.h"
@@ -54,8 +54,7 @@ int Usage(const std::string& why) {
                "usage: zorbly level preview NAME --out FILE.png [--bottom-to-top] [--scale PX_PER_UNIT] [--seed N]\n"
                "                           [--assets DIR]\n"
                "       zorbly level search 3,12 [--assets DIR]\n"
-               "       zorbly level check [--assets DIR]\n"
-               "       zorbly level prove NAME...|--all [--out DIR] ... (see zorbly level prove --help)\n",
+               "       zorbly level check [--assets DIR]\n",
                why.c_str());
   return 2;
 }
@@ -355,14 +354,14 @@ int Preview(const ToolOptions& o) {
 }  // namespace
 
 int RunLevelTool(const std::vector<std::string>& args) {
-  ToolOptions o;
-  if (args.empty()) return Usage("expected preview, search, check or prove");
-  o.command = args[0];
-  if (o.command == "prove") {
+  if (!args.empty() && args[0] == "prove") {  // a tool with options of its own
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return RunLevelProve(std::vector<std::string>(args.begin() + 1, args.end()), ec ? std::string() : exe.string());
   }
+  ToolOptions o;
+  if (args.empty()) return Usage("expected preview, search or check");
+  o.command = args[0];
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
