@@ -266,6 +266,7 @@ class Game {
   void MeasureButtons();
 
   Outcome now;
+  std::vector<Action> played;  // every tap and hold made so far, in order
   Course course;
   std::string failure;  // the run stopped by itself (the level gives no course)
 
@@ -390,6 +391,7 @@ void Game::Play(const std::vector<Action>& actions, long long until, bool stopAt
     while (now.frame < a.start && !over()) Frame();
     if (over()) return;
     ++now.taps;
+    played.push_back(a);
     Input::PointerDown(0, centre_);
     Frame();
     for (int i = 1; i < a.hold; ++i) Frame();  // resting
@@ -511,7 +513,10 @@ std::vector<std::vector<Action>> MakePlans(long long from, const std::vector<Act
   for (int k : {0, 2, 5, 9}) plans.push_back({Action{from + k * kSlot, hold()}});
   // Two quick taps: the second, to the other side, undoes most of the first one's sideways
   // push, so the ball hops along a floor or a gate the way the second one pushes.
-  for (int gap : {3, 5}) plans.push_back({Action{from, hold()}, Action{from + gap, hold()}});
+  for (int gap : {1, 3}) {
+    Action first{from, hold()};
+    plans.push_back({first, Action{first.End() + gap, hold()}});
+  }
   std::uniform_real_distribution<double> unit(0, 1);
   while (static_cast<int>(plans.size()) < kPlans) {
     double rate = 0.04 + 0.3 * unit(rng);
@@ -540,7 +545,6 @@ Attempt Search(Game& g, const SearchSetup& s, std::vector<Action> prefix, long l
   Attempt a;
   g.Play(prefix, from, true);
   a.effort = g.now.framesRun;
-  a.actions = prefix;
   std::mt19937 rng(seed);
   std::vector<Action> carried;
   float best = g.now.lowest;
@@ -548,6 +552,7 @@ Attempt Search(Game& g, const SearchSetup& s, std::vector<Action> prefix, long l
   int lastLayer = 0;
   auto finish = [&](Attempt::End end, std::string why = {}) {
     a.end = end;
+    a.actions = g.played;
     a.frame = g.now.frame;
     a.lowest = g.now.lowest;
     a.layer = g.course.LayerAt(g.now.lowest);
@@ -609,7 +614,6 @@ Attempt Search(Game& g, const SearchSetup& s, std::vector<Action> prefix, long l
     long long before = g.now.framesRun;
     g.Play(kept, keep, true);
     a.effort += g.now.framesRun - before;
-    a.actions.insert(a.actions.end(), kept.begin(), kept.end());
     if (!g.failure.empty()) return finish(Attempt::End::Failed, g.failure);
     if (g.now.finished) return finish(Attempt::End::Won);
     if (chosen.finished)
@@ -901,8 +905,8 @@ std::string TableText(const ProveOptions& o, const std::vector<Proof>& proofs,
 bool DrawChart(const std::string& file, const std::vector<Proof>& proofs, const std::map<std::string, double>& difficulty,
                std::string& why) {
   const int n = static_cast<int>(proofs.size());
-  const int barW = 12, left = 70, right = 70, top = 60, bottom = 120;
-  const int width = std::max(640, left + right + n * barW), height = 520;
+  const int barW = 14, left = 70, right = 80, top = 80, bottom = 110;
+  const int width = std::max(760, left + right + n * barW), height = 560;
   const float plotH = static_cast<float>(height - top - bottom);
   double maxSec = 10, maxTaps = 5, maxDiff = 0;
   for (const Proof& p : proofs) {
@@ -946,6 +950,7 @@ bool DrawChart(const std::string& file, const std::vector<Proof>& proofs, const 
                            Rect(static_cast<float>(left + n * barW + 34), y - 8, 34, 16), TextAnchor::MiddleLeft, diffInk);
     }
     std::string group;
+    int groups = 0;
     float lastDx = -1, lastDy = -1;
     for (int i = 0; i < n; ++i) {
       const Proof& p = proofs[static_cast<size_t>(i)];
@@ -954,8 +959,10 @@ bool DrawChart(const std::string& file, const std::vector<Proof>& proofs, const 
       std::string g = p.level.substr(0, p.level.size() - 2);
       if (g != group) {
         group = g;
-        Renderer::DrawSolidRect(Rect(x, static_cast<float>(bottom) - 40, 1, plotH + 40), Color(0.6f, 0.6f, 0.65f, 1));
-        Renderer::DrawText(g, 12, true, Rect(x + 3, static_cast<float>(bottom) - 40, 140, 16), TextAnchor::MiddleLeft, ink);
+        // Names on two rows, so a short group's name does not run into the next one's.
+        const float row = static_cast<float>(bottom) - (groups++ % 2 == 0 ? 40 : 58);
+        Renderer::DrawSolidRect(Rect(x, row, 1, static_cast<float>(bottom) + plotH - row), Color(0.6f, 0.6f, 0.65f, 1));
+        Renderer::DrawText(g, 12, true, Rect(x + 3, row, 160, 16), TextAnchor::MiddleLeft, ink);
       }
       if (p.proven) {
         double sec = static_cast<double>(p.finishFrame) / 60.0;
@@ -988,10 +995,19 @@ bool DrawChart(const std::string& file, const std::vector<Proof>& proofs, const 
         Renderer::DrawText(p.level.substr(p.level.size() - 2), 10, false,
                            Rect(x - 4, static_cast<float>(bottom) - 18, barW + 8, 14), TextAnchor::MiddleCenter, ink);
     }
-    Renderer::DrawText("Levels played to their finish: seconds of play (bars), taps (dots)" +
-                           std::string(maxDiff > 0 ? ", difficulty number (line)" : ""),
-                       16, true, Rect(static_cast<float>(left), static_cast<float>(height - 40), 900, 24),
-                       TextAnchor::MiddleLeft, ink);
+    Renderer::DrawText("Levels played to their finish, in list order", 16, true,
+                       Rect(static_cast<float>(left), static_cast<float>(height - 34), 600, 22), TextAnchor::MiddleLeft, ink);
+    // The legend.
+    float lx = static_cast<float>(left);
+    auto key = [&](const Color& c, const std::string& text) {
+      Renderer::DrawSolidRect(Rect(lx, static_cast<float>(height - 58), 10, 10), c);
+      Renderer::DrawText(text, 12, false, Rect(lx + 14, static_cast<float>(height - 62), 300, 18), TextAnchor::MiddleLeft, ink);
+      lx += 22 + Renderer::MeasureText(text, 12, false).x;
+    };
+    key(bar, "seconds of play to the finish (left axis)");
+    key(tapInk, "taps or holds (first right axis)");
+    if (maxDiff > 0) key(diffInk, "difficulty number (second right axis)");
+    if (std::any_of(proofs.begin(), proofs.end(), [](const Proof& p) { return !p.proven; })) key(failed, "x: not proven");
   });
   Display::RenderFrame();
   bool saved = Display::SaveScreenshot(file);
@@ -1166,9 +1182,9 @@ int RunLevelProve(const std::vector<std::string>& args, const std::string& exe) 
       p.replayed = !dataDir.empty() && Replay(exe, o, p, script, dataDir, replayWhy);
       if (!dataDir.empty()) fs::remove_all(dataDir, ec);
       if (p.replayed) {
-        std::fprintf(stderr, "[%d/%zu] %s: finished in %zu taps, %.2f s of play; the replay of %s wins (%s)\n", k,
-                     jobs.size(), job.name.c_str(), p.actions.size(), static_cast<double>(p.finishFrame) / 60.0,
-                     script.c_str(), Effort(p).c_str());
+        std::fprintf(stderr, "[%d/%zu] %s: finished in %zu tap%s, %.2f s of play; the replay of %s wins (%s)\n", k,
+                     jobs.size(), job.name.c_str(), p.actions.size(), p.actions.size() == 1 ? "" : "s",
+                     static_cast<double>(p.finishFrame) / 60.0, script.c_str(), Effort(p).c_str());
       } else {
         p.why = "the search won but its script did not: " + (dataDir.empty() ? "no temporary folder" : replayWhy);
         std::fprintf(stderr, "[%d/%zu] %s: NOT PROVEN: %s\n", k, jobs.size(), job.name.c_str(), p.why.c_str());
