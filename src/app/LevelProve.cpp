@@ -76,7 +76,7 @@ struct ProveOptions {
   std::string difficulty;            // JSON object: level name -> difficulty number
   std::string assetsDir;
   std::string playerType;  // in place of the one the level's name gives
-  double budget = 1800;    // seconds of play the search may simulate per level
+  double budget = 6000;    // seconds of play the search may simulate per level
   int jobs = 4;
   uint64_t seed = 1;
   int width = 90, height = 160;

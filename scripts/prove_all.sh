@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Proves every numbered level of the shipped courses finishable (`zorbly level prove --all`:
+# Level01-30, Extreme01-10 and each mode's list with its own controller) and writes the results
+# into the docs:
+#   docs/level-proofs.md         the table: taps, seconds of play and search effort per level
+#   docs/difficulty.png          seconds and taps per level with the courses' difficulty number
+#   docs/level-proofs/NAME.script  the winning taps, each replayed by the tool in a new process
+# Not part of CI: it takes a few minutes on the release build.
+#   scripts/prove_all.sh [more options for zorbly level prove, e.g. --jobs 6]
+# ZORBLY=PATH picks the program (default build/release/zorbly; the scripts replay on the build
+# that found them). Exit code: that of zorbly level prove (0 when every level was proven).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+zorbly=${ZORBLY:-$root/build/release/zorbly}
+if [ ! -x "$zorbly" ]; then
+  echo "prove_all: no program at $zorbly (cmake --preset release && cmake --build --preset release)" >&2
+  exit 2
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The courses' difficulty number per level (the hazard points `zorbly level difficulty` counts),
+# when the program has that tool.
+difficulty=()
+if "$zorbly" level difficulty --all >"$work/difficulty.txt" 2>"$work/difficulty.err"; then
+  python3 - "$work/difficulty.txt" "$work/difficulty.json" <<'PY'
+import json, sys
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+head = rows[0]
+col = head.index("hazard")
+out = {r[0]: float(r[col]) for r in rows[1:] if len(r) == len(head) and r[1] == "plain"}
+json.dump(out, open(sys.argv[2], "w"))
+PY
+  difficulty=(--difficulty "$work/difficulty.json")
+else
+  echo "prove_all: no difficulty numbers ($(head -c 200 "$work/difficulty.err"))" >&2
+fi
+
+rm -rf "$root/docs/level-proofs"
+rc=0
+"$zorbly" level prove --all --out "$root/docs/level-proofs" --table "$work/table.md" \
+  --chart "$root/docs/difficulty.png" "${difficulty[@]}" "$@" || rc=$?
+
+commit=$(git -C "$root" log -1 --format='%h %s' -- assets/Levels assets/prefabs 2>/dev/null | cut -c1-100 || true)
+{
+  echo "# Every numbered level played to its finish"
+  echo
+  echo "Written by \`scripts/prove_all.sh\` (\`zorbly level prove --all\`, docs/level-tools.md) on the"
+  echo "release build, against the courses as of \`${commit:-unknown}\`. Each level's winning taps are"
+  echo "in \`docs/level-proofs/NAME.script\`, whose header gives the command that replays it; the tool"
+  echo "replayed every one in a process of its own. The curve: [difficulty.png](difficulty.png)."
+  echo
+  sed '1{/^# /d}' "$work/table.md" | sed '1{/^$/d}'
+} >"$root/docs/level-proofs.md"
+exit $rc
