@@ -2,6 +2,7 @@
 """Builds the layer templates, the template list, the environment skins, their sprite
 recipes and the course animation clips. Deterministic; python3 standard library only."""
 import json
+import math
 import os
 import sys
 
@@ -298,8 +299,34 @@ def layer(num, size, title, difficulty, build):
     return L
 
 
-def t01(L):  # a clear start: nothing to touch
-    star(L, "Star", 0, -0.5)
+def tee(L, side, end_x, name="Tee"):
+    """Half of a start: a floor under the ball's first jump, from the wall on `side` (-1 left,
+    +1 right) to x = `end_x`, falling towards a low lip at that end. A ball left alone lands on
+    the floor and comes to rest against the lip; a tap hops it over the lip into the open part
+    beyond, and the course begins."""
+    width, tilt = WALL_IN - side * end_x, 4.0
+    drop = width / 2 * math.sin(math.radians(tilt))
+    platform(L, name + "Floor", (side * WALL_IN + end_x) / 2, -2.3, width, side * tilt)
+    wall(L, name + "Lip", end_x - side * 0.15, -2.3 - drop + 0.45, 0.3, 0.6)
+
+
+def t01(L):  # the start: the ball goes left first, the way down is on the right
+    tee(L, -1, 0.9)
+    star(L, "Star", 2.7, 0.0)
+
+
+def t45(L):  # the start for a ball that may go either way first (wall to wall): two floors, the
+    # way down between them, wide enough for one hop from either lip
+    tee(L, -1, -1.6, name="TeeLeft")
+    tee(L, 1, 1.6, name="TeeRight")
+    star(L, "Star", 0, 0.0)
+
+
+def t46(L):  # the flappy start: straight taps only, so the floor is a gate and its button hangs
+    # high over the ball, out of reach of the first jump: two quick taps open the way
+    gate(L, "Gate", 0.0, -2.3, 2 * WALL_IN)
+    button(L, "Button", -2.5, 3.1, ["Gate"])
+    star(L, "Star", -2.5, 1.4)
 
 
 def t02(L):
@@ -611,7 +638,7 @@ def t44(L):
 
 
 CATALOGUE = [
-    (1, 7, "Clear start", 0, t01),
+    (1, 7, "Start", 0, t01),
     (2, 6, "Centre basket", 1, t02),
     (3, 6, "Left basket", 1, t03),
     (4, 6, "Right basket", 1, t04),
@@ -655,6 +682,8 @@ CATALOGUE = [
     (42, 8, "Sweeping saw", 8, t42),
     (43, 7, "Spiked walls", 9, t43),
     (44, 8, "Spinner and saws", 10, t44),
+    (45, 7, "Start with two floors", 0, t45),
+    (46, 7, "Flappy start", 0, t46),
 ]
 
 
