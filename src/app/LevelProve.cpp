@@ -407,6 +407,10 @@ constexpr int kSlot = 4;            // frames between the moments a plan may tap
 constexpr int kHorizon = 84;        // frames a plan looks ahead
 constexpr int kCommit = 24;         // frames of the best plan kept before planning again
 constexpr int kPlans = 14;          // plans tried each time
+// A ball that has got no deeper for this long gets more plans, looking further ahead: the
+// way on is then usually one narrow sequence of taps (past a spinner, off a ledge).
+constexpr int kWidenFrames = 90;
+constexpr int kWidePlans = 42, kWideHorizon = 150;
 constexpr int kMinGap = 8;          // frames between two taps of a plan
 constexpr int kStuckFrames = 8 * 60;  // no deeper than before for this long: a dead end
 constexpr float kProgress = 0.5f;   // deeper by this much counts as progress
@@ -503,13 +507,13 @@ struct SearchSetup {
 
 // Plans for the stretch from `from`: no tap, the rest of the last best plan, single taps at
 // several moments and random patterns.
-std::vector<std::vector<Action>> MakePlans(long long from, const std::vector<Action>& carried, bool holds,
-                                           std::mt19937& rng) {
+std::vector<std::vector<Action>> MakePlans(long long from, const std::vector<Action>& carried, bool holds, int count,
+                                           int horizon, std::mt19937& rng) {
   std::vector<std::vector<Action>> plans;
   plans.push_back({});
   if (!carried.empty()) plans.push_back(carried);
   auto hold = [&]() -> int { return holds ? kHolds[rng() % std::size(kHolds)] : 0; };
-  const int slots = kHorizon / kSlot;
+  const int slots = horizon / kSlot;
   for (int k : {0, 2, 5, 9}) plans.push_back({Action{from + k * kSlot, hold()}});
   // Two quick taps: the second, to the other side, undoes most of the first one's sideways
   // push, so the ball hops along a floor or a gate the way the second one pushes.
@@ -518,7 +522,7 @@ std::vector<std::vector<Action>> MakePlans(long long from, const std::vector<Act
     plans.push_back({first, Action{first.End() + gap, hold()}});
   }
   std::uniform_real_distribution<double> unit(0, 1);
-  while (static_cast<int>(plans.size()) < kPlans) {
+  while (static_cast<int>(plans.size()) < count) {
     double rate = 0.04 + 0.3 * unit(rng);
     std::vector<Action> p;
     long long free = from;
@@ -565,7 +569,9 @@ Attempt Search(Game& g, const SearchSetup& s, std::vector<Action> prefix, long l
     if (a.effort >= s.budgetFrames) return finish(Attempt::End::Budget);
     if (g.now.frame >= s.maxFrames) return finish(Attempt::End::TooLong);
     const long long at = g.now.frame;
-    std::vector<std::vector<Action>> plans = MakePlans(at, carried, s.holds, rng);
+    const bool wide = at - bestAt > kWidenFrames;
+    const int horizon = wide ? kWideHorizon : kHorizon;
+    std::vector<std::vector<Action>> plans = MakePlans(at, carried, s.holds, wide ? kWidePlans : kPlans, horizon, rng);
     g.NoteButtons();
     std::vector<Outcome> results(plans.size());
     std::vector<bool> ok(plans.size(), false);
@@ -575,7 +581,7 @@ Attempt Search(Game& g, const SearchSetup& s, std::vector<Action> prefix, long l
       for (size_t i = first; i < std::min(plans.size(), first + static_cast<size_t>(s.jobs)); ++i)
         running.emplace_back(i, Fork([&, i] {
                                g.now.framesRun = 0;
-                               g.Play(plans[i], at + kHorizon, true);
+                               g.Play(plans[i], at + horizon, true);
                                g.MeasureButtons();
                                return Encode(g.now);
                              }));
