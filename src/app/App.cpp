@@ -16,6 +16,7 @@
 #include "app/CommandLine.h"
 #include "app/LevelTools.h"
 #include "app/Script.h"
+#include "core/GameManager.h"
 #include "levels/LevelLoaderManager.h"
 #include "platform/render/Camera.h"
 #include "platform/io/EventLog.h"
@@ -310,6 +311,11 @@ int StartApp(int argc, char** argv) {
   LevelLoaderManager::playerTypeOverride.reset();
   if (!o.level.empty()) LevelLoaderManager::levelOverride = o.level;
   if (PlayerType t; !o.playerType.empty() && TryParseEnum(o.playerType, t)) LevelLoaderManager::playerTypeOverride = t;
+  // In the main scene the same options give the course behind the main page (a mode's endless
+  // course by default).
+  GameManager::mainPlayerTypeOverride = o.scene == "main" ? LevelLoaderManager::playerTypeOverride : std::nullopt;
+  GameManager::mainLevelOverride.reset();
+  if (GameManager::mainPlayerTypeOverride && !o.level.empty()) GameManager::mainLevelOverride = o.level;
   std::vector<std::string> errors;
   // Set first, so components that look for the active scene while waking find this one.
   Scene* s = scene.get();

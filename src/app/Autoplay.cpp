@@ -22,8 +22,12 @@
 #include "platform/scene/Scene.h"
 #include "platform/time/Time.h"
 #include "platform/ui/UI.h"
-#include "player/TapPlayer.h"
+#include "player/FlappyPlayer.h"
+#include "player/HoldPlayer.h"
+#include "player/LimitPlayer.h"
 #include "player/PlayerManager.h"
+#include "player/TimePlayer.h"
+#include "player/WallToWall.h"
 #include "services/AdsManager.h"
 
 namespace zorbly {
@@ -33,6 +37,7 @@ constexpr int kMenuDelayFrames = 40;      // let a page finish its show clip bef
 constexpr int kReadFrames = 3 * 60;       // a page or hint after a death is read this long
 constexpr int kMinFramesBetweenTaps = 9;  // a player's thumb cannot tap every frame
 constexpr int kGiveUpDeadFrames = 6 * 60; // a dead ball with no way on: go back to the menu
+constexpr int kTrappedFrames = 40 * 60;   // a live ball no lower for this long is trapped: give the run up
 constexpr int kStuckFrames = 3 * 60;      // no lower than before for this long: the ball is stuck
 constexpr int kDropFrames = 8 * 60;       // the longest it lets a stuck ball drop before planning again
 constexpr float kNewDescent = 12;         // this far above the lowest it has been: a new descent
@@ -112,6 +117,7 @@ struct CourseParts {
   std::vector<BasketScript*> baskets;
   std::vector<LevelButton*> buttons;
   std::vector<Collider2D*> obstacles;
+  float top = std::numeric_limits<float>::infinity();  // the top edge of the highest live layer
   long long frame = -1;  // the lists above are for this frame
   long long searched = std::numeric_limits<long long>::min() / 2;
   std::vector<Ref<Component>> found;
@@ -124,17 +130,19 @@ struct CourseParts {
       found.clear();
       if (Scene* scene = Scene::Active())
         for (Component* c : scene->components())
-          if (c && (FastCast<BasketScript>(c) || FastCast<LevelButton>(c) ||
+          if (c && (FastCast<BasketScript>(c) || FastCast<LevelButton>(c) || FastCast<LayerPrefab>(c) ||
                     (FastCast<Collider2D>(c) && c->gameObject->CompareTag("obstacle"))))
             found.emplace_back(c);
     }
     baskets.clear();
     buttons.clear();
     obstacles.clear();
+    top = -std::numeric_limits<float>::infinity();
     for (const Ref<Component>& r : found) {
       Component* c = r.get();
       if (!c || !c->isActiveAndEnabled()) continue;
-      if (auto* b = FastCast<BasketScript>(c)) baskets.push_back(b);
+      if (auto* l = FastCast<LayerPrefab>(c)) top = std::max(top, l->transform()->position().y + l->LayerSize * 0.5f);
+      else if (auto* b = FastCast<BasketScript>(c)) baskets.push_back(b);
       else if (auto* l = FastCast<LevelButton>(c)) buttons.push_back(l);
       else if (auto* k = FastCast<Collider2D>(c); k && !k->isTrigger()) obstacles.push_back(k);
     }
@@ -218,13 +226,63 @@ Collider2D* NextObstacle(const CourseParts& parts, Vector2 ball, const std::vect
   return best;
 }
 
+// Low in the middle of the screen, away from the pause button in the top corner.
+Vector2 TapPoint() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.3f}; }
+
 void TapScreen() {
-  float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-  // Low in the middle of the screen, away from the pause button in the top corner.
-  Vector2 at{w * 0.5f, h * 0.3f};
-  Input::PointerDown(0, at);
-  Input::PointerUp(0, at);  // the input layer holds the release back to the next frame
+  Input::PointerDown(0, TapPoint());
+  Input::PointerUp(0, TapPoint());  // the input layer holds the release back to the next frame
 }
+
+}  // namespace
+
+void Autoplay::PressScreen() { Input::PointerDown(0, TapPoint()); }
+
+void Autoplay::LiftFinger() { Input::PointerUp(0, TapPoint()); }
+
+namespace {
+
+}  // namespace
+
+// What the next tap does with the ball's controller, worked out from its fields (never from
+// its budget checks, which start the die counter when they say no).
+struct Controls {
+  float push = 0, sideways = 0;  // the impulse a tap gives: up, and sideways times the side
+  float gravityScale = 0;        // while the ball plays
+  int side = 1, side2 = -1;      // the side of the next push and of the one after (0: straight up)
+  int holdFrames = 0;            // hold to jump: frames the finger rests before it is lifted
+  bool spent = false;            // out of time or taps: the controller refuses taps
+};
+
+Controls ControlsOf(const BasePlayer* player, Vector2 p) {
+  Controls c;
+  auto* tp = dynamic_cast<const TapPlayer*>(player);
+  if (!tp) return c;
+  c.push = tp->pushForce;
+  c.sideways = tp->degree;
+  c.gravityScale = tp->ingameGravityScale;
+  // The default rule: the other side, or against the last frame's motion.
+  c.side = tp->normalTap ? -tp->modifier : (tp->lastPosition.x > p.x ? 1 : -1);
+  c.side2 = tp->normalTap ? -c.side : c.side;
+  if (dynamic_cast<const WallToWall*>(tp)) {
+    c.side = c.side2 = tp->modifier;  // one side until a wall turns it
+  } else if (dynamic_cast<const FlappyPlayer*>(tp)) {
+    c.side = c.side2 = 0;
+  } else if (auto* hold = dynamic_cast<const HoldPlayer*>(tp)) {
+    // A hold that lifts the ball as high as a default tap would (10.6 up), within the longest
+    // hold that still counts.
+    float seconds = std::min(hold->maxMupltiplier, hold->pushForce > 0 ? 10.6f / hold->pushForce : 0.0f);
+    c.holdFrames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
+    c.push = hold->pushForce * static_cast<float>(c.holdFrames) / 60;
+  } else if (auto* timed = dynamic_cast<const TimePlayer*>(tp)) {
+    c.spent = timed->currentTime <= 0;
+  } else if (auto* limited = dynamic_cast<const LimitPlayer*>(tp)) {
+    c.spent = limited->currentTries <= 0;
+  }
+  return c;
+}
+
+namespace {
 
 // The piece of the course an object belongs to: the child of its layer's root that holds it (a
 // gate, a ledge, a basket with its rims, a spinner with its blades), or the object itself
@@ -365,11 +423,13 @@ struct Steering {
   int checks = 0;                                       // flights flown against the view
 };
 
-// The ball, and what a tap does to it: the motion is zeroed, then `kick` goes to the next side.
+// The ball, and what a tap does to it: the motion is zeroed, then `kick` goes to the next side
+// (`side`, then `side2` for the tap after it; 0 pushes straight up).
 struct Ball {
   Flight now;
   Vector2 kick;
-  int side;
+  int side, side2;
+  int lead;       // frames from pressing to the push (a hold controller pushes on release)
   float gPlay;
   float radius;   // the ball's, with the clearance its flights keep from anything in the way
   bool touching;  // against something now (rolling, resting): its first flight is not judged
@@ -419,27 +479,31 @@ Steering Steer(CourseView& view, const Ball& ball, const Aim& aim) {
   std::vector<Plan>& plans = view.plans;
   plans.clear();
   plans.push_back({miss(ball.now), -1, -1});
-  for (int k1 = 0; k1 <= 45; k1 += 2) {
+  // A push comes `lead` frames after the press at the soonest (a finger held, then lifted).
+  const int first = ball.lead + ball.lead % 2;
+  for (int k1 = first; k1 <= first + 45; k1 += 2) {
     Flight before = ball.now.After(static_cast<float>(k1) * kStep);
     if (before.p.y < b.y + 0.3f) break;
     Flight one = ball.Tapped(before, ball.side);
-    float cost = 0.01f * static_cast<float>(k1);  // sooner is simpler
-    Plan first{miss(one) + cost, k1, -1}, second{inf, k1, -1};
-    for (int k2 = 6; k2 <= 60 && first.err > 0.05f; k2 += 2) {
+    float cost = 0.01f * static_cast<float>(k1 - first);  // sooner is simpler
+    Plan best{miss(one) + cost, k1, -1}, next{inf, k1, -1};
+    for (int k2 = std::max(6, first + 4); k2 <= 60 + first && best.err > 0.05f; k2 += 2) {
       Flight mid = one.After(static_cast<float>(k2) * kStep);
       if (mid.p.y < b.y + 0.3f) break;
-      Plan plan{miss(ball.Tapped(mid, -ball.side)) + cost + 0.005f * static_cast<float>(k2), k1, k2};
-      if (plan.err < first.err) {
-        second = first;
-        first = plan;
-      } else if (plan.err < second.err) {
-        second = plan;
+      Plan plan{miss(ball.Tapped(mid, ball.side2)) + cost + 0.005f * static_cast<float>(k2), k1, k2};
+      if (plan.err < best.err) {
+        next = best;
+        best = plan;
+      } else if (plan.err < next.err) {
+        next = plan;
       }
     }
-    plans.push_back(first);
-    if (second.err < inf) plans.push_back(second);
+    plans.push_back(best);
+    if (next.err < inf) plans.push_back(next);
   }
-  std::sort(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) { return a.err < b.err; });
+  // Stable: of plans that do equally well the one without a tap (first in the list) wins, so a
+  // tap that changes nothing (a straight-up push over the aim) is not made.
+  std::stable_sort(plans.begin(), plans.end(), [](const Plan& a, const Plan& b) { return a.err < b.err; });
   // The flight of a plan, leg by leg, sampled every other frame: -1 when it gets to the aim (or
   // below the view) meeting nothing else, else the leg it meets something in and the frame.
   struct Block {
@@ -457,7 +521,7 @@ Steering Steer(CourseView& view, const Ball& ball, const Aim& aim) {
       n = 2;
       if (plan.k2 >= 0) {
         lasts[1] = static_cast<float>(plan.k2) * kStep;
-        legs[2] = ball.Tapped(legs[1].After(lasts[1]), -ball.side);
+        legs[2] = ball.Tapped(legs[1].After(lasts[1]), ball.side2);
         n = 3;
       }
       lasts[n - 1] = legs[n - 1].TimeDownTo(b.y);
@@ -503,7 +567,7 @@ Steering Steer(CourseView& view, const Ball& ball, const Aim& aim) {
   out.clear = chosen >= 0;
   out.err = use.err;
   out.k = use.k1;
-  out.tapNow = chosen >= 0 && use.k1 == 0;
+  out.tapNow = chosen >= 0 && use.k1 == first;
   // Nothing brings it down through the aim from here: lift it and try again.
   if (blindPlan.err == inf && ball.now.p.y - b.y < 0.9f && ball.now.v.y < 0) out.tapNow = true;
   return out;
@@ -525,6 +589,14 @@ void Autoplay::Step() {
   }
   ++framesOnPage_;
   ++framesSinceTap_;
+  // A finger held down for a hold controller: lifted when the hold is over, or at once off the
+  // in-game page; nothing else is done meanwhile.
+  if (holdLeft_ > 0) {
+    if (--holdLeft_ > 0 && page == static_cast<int>(MenuPages::InGamePage)) return;
+    holdLeft_ = 0;
+    LiftFinger();
+    return;
+  }
   if (page == static_cast<int>(MenuPages::InGamePage)) Play();
   else OnMenu(page);
 }
@@ -629,6 +701,16 @@ void Autoplay::Play() {
     lowest_ = p.y;
     framesSinceProgress_ = 0;
     dropFrames_ = 0;
+    framesTrapped_ = 0;
+  } else if (++framesTrapped_ > kTrappedFrames) {
+    // Held where its controller cannot get it out (a flappy ball, which only goes straight up,
+    // in a pit) and nothing on the course ends the run: the player gives the run up and goes
+    // back to the main page, as it does with a ball left dead.
+    Log::Info("autoplay: the ball is trapped; giving the run up");
+    framesTrapped_ = 0;
+    ++trapped_;
+    UIManager::Instance()->ChangePage(MenuPages::MainPage);
+    return;
   } else if (gateAimed_ && framesOnGate_ < kGateFrames) {
     framesSinceProgress_ = 0;
   } else if (dropFrames_ == 0 && ++framesSinceProgress_ > kStuckFrames) {
@@ -656,16 +738,13 @@ void Autoplay::Play() {
       // alternate sides, so a tap to the wrong side is followed at once by one to the right side.
       view_->parts.Gather();
       if (LevelButton* button = NearButton(view_->parts, p)) {
-        auto* dp = dynamic_cast<TapPlayer*>(player);
-        int next = dp && dp->normalTap ? -dp->modifier : 1;
+        int next = ControlsOf(player, p).side;
         bool toward = (button->transform()->position().x > p.x) == (next > 0);
         secondTapIn_ = toward ? 0 : 1;
         nextDropTap_ = 30;  // and keep hopping: a slow roll back on the gate is no rest
       }
     }
-    TapScreen();
-    framesSinceTap_ = 0;
-    ++taps_;
+    Tap(ControlsOf(player, p));
     return;
   }
   if (framesSinceTap_ < kMinFramesBetweenTaps) return;
@@ -676,16 +755,23 @@ void Autoplay::Play() {
     // After a continue it reads the tap hint first, as a player would.
     if (UIManager::Instance()->IsContinuePopupAvtive() && ++framesIdle_ < kReadFrames) return;
     framesIdle_ = 0;
-    TapScreen();
-    framesSinceTap_ = 0;
-    ++taps_;
+    Tap(Controls{});  // a plain tap on the hint, whatever the controller
     return;
   }
+  const Controls controls = ControlsOf(player, p);
+  // Out of time or taps: one refused tap (it shows the notice, and a limited ball's die counter
+  // starts with it), then no more until a pass brings the budget back.
+  if (controls.spent) {
+    if (!refused_) Tap(Controls{});
+    refused_ = true;
+    return;
+  }
+  refused_ = false;
   float mass = rb->mass > 0 ? rb->mass : 1.0f;
   // The velocity a tap would give: the motion is zeroed, then the impulse goes to the next side.
-  int side = dp ? (dp->normalTap ? -dp->modifier : (dp->lastPosition.x > p.x ? 1 : -1)) : 1;
-  float push = dp ? dp->pushForce : 0, sideways = dp ? dp->degree : 0;
-  float gPlay = dp ? Physics2D::gravity.y * dp->ingameGravityScale : g;
+  int side = controls.side;
+  float push = controls.push, sideways = controls.sideways;
+  float gPlay = dp ? Physics2D::gravity.y * controls.gravityScale : g;
   if (g >= 0) g = gPlay;
   float radius = kBallRadius;
   if (auto* circle = player->GetComponent<CircleCollider2D>())
@@ -703,7 +789,8 @@ void Autoplay::Play() {
   // so passing close by an edge counts as meeting it. Already that close to something (rolling,
   // resting, sliding down a wall), its flight up to the first tap is not judged.
   float clearance = radius + kClearance;
-  Ball ball{{p, v, g}, {sideways / mass, push / mass}, side, gPlay, clearance, view.Touches(p, clearance + 0.05f) != nullptr};
+  Ball ball{{p, v, g},         {sideways / mass, push / mass}, side, controls.side2, controls.holdFrames ? controls.holdFrames + 1 : 0,
+            gPlay, clearance, view.Touches(p, clearance + 0.05f) != nullptr};
 
   bool tap = restingFrames_ > 30;
   aim_ = nullptr;
@@ -741,9 +828,7 @@ void Autoplay::Play() {
       if (trace)
         std::fprintf(stderr, "%lld hop ball %.2f %.2f v %.2f %.2f button %.2f %.2f side %d\n", Time::frameCount, p.x,
                      p.y, v.x, v.y, at.x, at.y, side);
-      TapScreen();
-      framesSinceTap_ = 0;
-      ++taps_;
+      Tap(controls);
       return;
     }
   }
@@ -807,8 +892,19 @@ void Autoplay::Play() {
   }
   // Nothing to aim at: the ball falls freely (under the controller's speed cap) until the
   // course ahead shows a basket; slowing it down there only made runs drag on.
-  if (!tap) return;
-  TapScreen();
+  // Never lifted out over the top of the course (a straight-up push could climb for ever).
+  if (!tap || p.y + lift > parts.top) return;
+  Tap(controls);
+}
+
+void Autoplay::Tap(const Controls& controls) {
+  if (controls.holdFrames > 0) {
+    // Down now, lifted after the hold (Step counts it down): the push comes on the release.
+    PressScreen();
+    holdLeft_ = controls.holdFrames + 1;
+  } else {
+    TapScreen();
+  }
   framesSinceTap_ = 0;
   ++taps_;
 }
@@ -816,7 +912,7 @@ void Autoplay::Play() {
 void Autoplay::RunEnded(int score) {
   inRun_ = false;
   lowest_ = std::numeric_limits<float>::infinity();
-  framesSinceProgress_ = dropFrames_ = secondTapIn_ = 0;
+  framesSinceProgress_ = dropFrames_ = secondTapIn_ = framesTrapped_ = 0;
   givenUp_.clear();
   aim_ = nullptr;
   missed_.clear();
@@ -826,10 +922,12 @@ void Autoplay::RunEnded(int score) {
   framesOnTarget_ = blockedFrames_ = 0;
   sawAlive_ = false;
   framesDead_ = 0;
+  refused_ = false;
   scores_.push_back(score);
   // The frame and the run's length in frames, for the checks that play goes on.
-  std::printf("autoplay: run %zu ended with score %d at frame %lld after %lld frames\n", scores_.size(), score,
-              Time::frameCount, Time::frameCount - runStartFrame_);
+  std::printf("autoplay: run %zu ended with score %d at frame %lld after %lld frames%s\n", scores_.size(), score,
+              Time::frameCount, Time::frameCount - runStartFrame_, trapped_ > trappedSeen_ ? " (given up: trapped)" : "");
+  trappedSeen_ = trapped_;
   std::fflush(stdout);
 }
 

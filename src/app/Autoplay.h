@@ -16,6 +16,7 @@ namespace zorbly {
 class BasketScript;
 class Collider2D;
 class LevelButton;
+struct Controls;
 struct CourseView;
 
 class Autoplay {
@@ -35,6 +36,10 @@ class Autoplay {
   void OnMenu(int page);
   void Play();
   void RunEnded(int score);
+  // The controller's tap: a touch, or for a hold controller a finger held down and lifted.
+  void Tap(const Controls& controls);
+  void PressScreen();
+  void LiftFinger();
 
   int page_ = -1;
   int framesOnPage_ = 0;
@@ -53,6 +58,10 @@ class Autoplay {
   int dropFrames_ = 0;            // frames left of letting the ball drop (taps only when it rests)
   int nextDropTap_ = 0;           // frames after a tap before the next one while it drops
   int secondTapIn_ = 0;           // frames to a second tap after one that got a resting ball off
+  int framesTrapped_ = 0;         // frames since the ball last got lower (drops included)
+  int trapped_ = 0, trappedSeen_ = 0;  // runs given up for a trapped ball, and those reported
+  int holdLeft_ = 0;              // frames until the finger held down is lifted
+  bool refused_ = false;          // a tap was refused for want of time or taps (since the budget ran out)
   Ref<BasketScript> aim_;         // the basket aimed at this frame
   std::vector<Ref<BasketScript>> givenUp_;  // baskets it got stuck aiming at, in this run
   Ref<Collider2D> target_;        // the obstacle steered at, once the run has gone on for long

@@ -21,6 +21,7 @@ struct AppOptions {
   bool autoplay = false;
   std::string scene = "main";
   // The level test scene's course and player type (--level, --player-type); "" = the scene's.
+  // In the main scene, --player-type plays its endless course (or --level) from the main page.
   std::string level;
   std::string playerType;
   // Every camera clears to this colour ("#RRGGBB"), "" = the scene's own: a colour nothing

@@ -176,8 +176,11 @@ void GameManager::Awake() {
 
 void GameManager::BuildMainEndlessLevel() {
   Ref<GameManager> self(this);
+  PlayerType type = mainPlayerTypeOverride.value_or(userData->CurrentPlayerType());
+  std::string level = userData->mainEndless;
+  if (mainPlayerTypeOverride) level = mainLevelOverride.value_or(ToString(type) + "Endless");
   MainEndlessLevel = std::make_shared<LevelInfo>(
-      World::Normal, userData->CurrentPlayerType(), PlayerVisuals::OneBall, userData->mainEndless, true, false, false, 0,
+      World::Normal, type, PlayerVisuals::OneBall, level, true, false, false, 0,
       0, bestScore, true, OnLevelAction{},
       [self](int coins) {
         GameManager* gm = self.get();

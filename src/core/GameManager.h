@@ -4,6 +4,7 @@
 // services and play-field components reach the profile, the coins, the best score, the
 // services and the state of the current run.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ class GameManager : public Component {
   std::shared_ptr<UserData> userData;
   bool hasSavedGames = false;
   LevelInfoPtr MainEndlessLevel;
+  // Set from the command line (--player-type, and --level, in the main scene): the course behind
+  // the main page is this player type's endless course (or the level named), played with that
+  // type's controller, so a mode can be tried and played headless without its page.
+  static inline std::optional<PlayerType> mainPlayerTypeOverride;
+  static inline std::optional<std::string> mainLevelOverride;
   Ref<PlayerManager> playerManager;
   int bestScore = 0;
   int totalCoins = 0;

@@ -4,6 +4,7 @@
 #include "player/LimitPlayer.h"
 #include "player/PlayerManager.h"
 #include "player/TimePlayer.h"
+#include "player/WallToWall.h"
 #include "profile/UserData.h"
 
 namespace zorbly::player_link {
@@ -68,6 +69,12 @@ bool CurrentControllerCanScore() {
     if (BasePlayer* p = pm->currentPlayer.get()) return p->CanScore();
   return false;
 }
+int WallToWallSide() {
+  PlayerManager* pm = Current();
+  auto* w = pm ? dynamic_cast<WallToWall*>(pm->currentPlayer.get()) : nullptr;
+  return w ? w->modifier : 0;
+}
+
 float CurrentMaxTime() {
   PlayerManager* pm = Current();
   auto* t = pm ? dynamic_cast<TimePlayer*>(pm->currentPlayer.get()) : nullptr;

@@ -35,6 +35,8 @@ bool CurrentControllerCanJump();
 bool CurrentControllerCanScore();
 // The timed controller's full budget; 0 when unknown.
 float CurrentMaxTime();
+// The side the wall-to-wall controller pushes to (+1 right, -1 left); 0 without one.
+int WallToWallSide();
 
 }  // namespace player_link
 }  // namespace zorbly

@@ -151,6 +151,7 @@ void InGamePage::Show() {
   if (shownMode_ == PlayerType::ThreePointLimit) ev.onUnderpass.Add(this, &InGamePage::ActivateReversePass);
   if (shownMode_ == PlayerType::WallToWall) {
     SetActive(wallToWallArrow.get(), true);
+    PointWallToWallArrow();
     ev.onPlayerHitWall.Add(this, &InGamePage::OnChangeDirection);
   } else {
     SetActive(wallToWallArrow.get(), false);
@@ -287,10 +288,17 @@ void InGamePage::ActivateReversePass() {
 
 void InGamePage::OnChangeDirection() {
   Log::Info("Change Dir");
-  if (GameObject* arrow = wallToWallArrow.get()) {
-    Transform* t = arrow->transform;
-    t->SetLocalRotation(t->localRotation() + 180);
-  }
+  PointWallToWallArrow();
+}
+
+void InGamePage::PointWallToWallArrow() {
+  // The arrow (drawn pointing right) turns by 180 degrees whenever a wall turns the ball's side;
+  // it follows the controller, which heard the wall first (it subscribed when its run started,
+  // before this page was shown), so a hit that leaves the side as it was leaves the arrow too.
+  GameObject* arrow = wallToWallArrow.get();
+  if (!arrow) return;
+  int side = player_link::WallToWallSide();
+  if (side != 0) arrow->transform->SetLocalRotation(side > 0 ? 0 : 180);
 }
 
 void InGamePage::OnChangeSkin(const PlayerSkin& _skin) {

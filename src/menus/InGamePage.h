@@ -103,6 +103,8 @@ class InGamePage : public AbstractMenuPage {
   // Removes what Show subscribed (decided by the mode recorded when it was shown).
   void Unsubscribe();
   PlayerType CurrentGameplay() const;
+  // Points the wall-to-wall arrow the way the ball's controller pushes.
+  void PointWallToWallArrow();
   Routine BestIdle();
   Routine OnIdlePerfect(bool cohort);
   bool presentationChosen_ = false;

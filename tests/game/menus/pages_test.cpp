@@ -23,6 +23,8 @@
 #include "player/DefaultPlayer.h"
 #include "player/LimitPlayer.h"
 #include "player/TimePlayer.h"
+#include "player/WallToWall.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "player/PlayerManager.h"
 #include "profile/UserData.h"
 
@@ -164,6 +166,33 @@ TEST_F(PagesTest, EachModeNoticeShowsOnItsEventForItsTimeAndRestartsWhenSentAgai
     EXPECT_FALSE(Shown(path));
     ui->ChangePage(MenuPages::MainPage);
   }
+}
+
+TEST_F(PagesTest, TheWallToWallArrowPointsTheWayTheBallIsPushed) {
+  Launch();
+  ToMainPage();
+  auto level = std::make_shared<LevelInfo>(World::Normal, PlayerType::WallToWall, PlayerVisuals::OneBall, "L", false,
+                                           false, false, 1, 0, 5, true);
+  EventManager::Instance().SendOnStartGameEvent(level, true);
+  ui->ChangePage(MenuPages::InGamePage);
+  auto* ball = dynamic_cast<WallToWall*>(PlayerManager::Instance()->currentPlayer.get());
+  ASSERT_TRUE(ball);
+  Transform* arrow = InGame()->wallToWallArrow->transform;
+  ASSERT_TRUE(Shown("InGamePage/Content/WallArrow"));
+  EXPECT_FLOAT_EQ(arrow->localRotation(), ball->modifier > 0 ? 0 : 180);
+  // Wall hits after moving right, right again, then left: the arrow turns only with the side.
+  struct Hit {
+    float lastX, nowX;
+    float rotation;
+  } hits[] = {{3.0f, 3.4f, 180}, {3.0f, 3.4f, 180}, {-3.0f, -3.4f, 0}};
+  for (const Hit& h : hits) {
+    ball->rb->SetPosition({h.nowX, -2});
+    ball->lastPosition = {h.lastX, -2};
+    EventManager::Instance().SendOnPlayerHitWall();
+    EXPECT_FLOAT_EQ(arrow->localRotation(), h.rotation) << h.lastX;
+  }
+  ui->ChangePage(MenuPages::MainPage);
+  EXPECT_FALSE(Shown("InGamePage/Content/WallArrow"));
 }
 
 TEST_F(PagesTest, TheInGamePageListensOnlyWhileShown) {
