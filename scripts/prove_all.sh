@@ -39,7 +39,7 @@ fi
 rm -rf "$root/docs/level-proofs"
 rc=0
 "$zorbly" level prove --all --out "$root/docs/level-proofs" --table "$work/table.md" \
-  --chart "$root/docs/difficulty.png" "${difficulty[@]}" "$@" || rc=$?
+  --chart "$root/docs/difficulty.png" --budget 60000 "${difficulty[@]}" "$@" || rc=$?
 
 commit=$(git -C "$root" log -1 --format='%h %s' -- assets/Levels assets/prefabs 2>/dev/null | cut -c1-100 || true)
 {

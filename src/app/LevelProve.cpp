@@ -76,7 +76,7 @@ struct ProveOptions {
   std::string difficulty;            // JSON object: level name -> difficulty number
   std::string assetsDir;
   std::string playerType;  // in place of the one the level's name gives
-  double budget = 6000;    // seconds of play the search may simulate per level
+  double budget = 20000;   // seconds of play the search may simulate per level
   int jobs = 4;
   uint64_t seed = 1;
   int width = 90, height = 160;
@@ -603,6 +603,15 @@ Attempt Search(Game& g, const SearchSetup& s, std::vector<Action> prefix, long l
       }
     }
     if (pick == plans.size()) return finish(Attempt::End::Failed, "no plan could be tried (the copies of the run failed)");
+    // Held up, with no plan getting deeper (nor pressing a button): any plan that stays alive,
+    // at random, so the ball wanders to places from which a way on may open.
+    if (wide && !results[pick].finished && !results[pick].dead && results[pick].lowest > g.now.lowest - kProgress &&
+        results[pick].pressed == 0) {
+      std::vector<size_t> alive;
+      for (size_t i = 0; i < plans.size(); ++i)
+        if (ok[i] && !results[i].dead) alive.push_back(i);
+      pick = alive[rng() % alive.size()];
+    }
     const Outcome& chosen = results[pick];
     if (chosen.dead && !chosen.finished) return finish(Attempt::End::DeadEnd);
     // Keep the start of the plan (the whole of it when it wins), then plan again from there.
@@ -670,14 +679,22 @@ std::string ReplayCommand(const ProveOptions& o, const Proof& p, const std::stri
   return cmd + " --script " + script;
 }
 
+// The win as a script; for a level not proven, the best play found, which stops where the
+// search got stuck (no check at the end).
 std::string ScriptText(const ProveOptions& o, const Proof& p, const std::string& scriptName) {
   std::ostringstream s;
   char secs[32];
   std::snprintf(secs, sizeof secs, "%.2f", static_cast<double>(p.finishFrame) / 60.0);
   const bool holds = std::any_of(p.actions.begin(), p.actions.end(), [](const Action& a) { return a.hold > 0; });
-  s << "# " << p.level << " played to its finish with the " << TypeForScript(p) << " controller: " << p.actions.size()
-    << (holds ? " hold" : " tap") << (p.actions.size() == 1 ? ", " : "s, ") << secs << " s of play.\n"
-    << "# Found by `zorbly level prove`. Replay it with\n#   " << ReplayCommand(o, p, scriptName) << "\n";
+  const std::string count = std::to_string(p.actions.size()) + (holds ? " hold" : " tap") + (p.actions.size() == 1 ? "" : "s");
+  if (p.proven)
+    s << "# " << p.level << " played to its finish with the " << TypeForScript(p) << " controller: " << count << ", "
+      << secs << " s of play.\n# Found by `zorbly level prove`. Replay it with\n";
+  else
+    s << "# " << p.level << " NOT finished: the best play `zorbly level prove` found with the " << TypeForScript(p)
+      << " controller (" << count << ", " << secs << " s of play) gets to layer " << p.bestLayer << " of " << p.layers
+      << ".\n# Watch it with\n";
+  s << "#   " << ReplayCommand(o, p, scriptName) << "\n";
   long long at = 0;
   for (const Action& a : p.actions) {
     if (a.start > at) s << "frames " << (a.start - at) << "\n";
@@ -691,7 +708,7 @@ std::string ScriptText(const ProveOptions& o, const Proof& p, const std::string&
     at = a.End();
   }
   if (p.finishFrame > at) s << "frames " << (p.finishFrame - at) << "\n";
-  s << "expect dump levelFinished true\n";
+  if (p.proven) s << "expect dump levelFinished true\n";
   return s.str();
 }
 
@@ -835,10 +852,14 @@ Proof ProveInChild(const ProveOptions& o, const LevelJob& job) {
                                      "layer %d of %d (y %.1f of %.1f)",
                     o.budget, p.bestLayer, p.layers, static_cast<double>(best.lowest), static_cast<double>(g.course.end));
       p.why = buf;
+      p.actions = best.actions;  // the best play, for a look at where it gets stuck
+      p.finishFrame = best.frame;
       return p;
     }
     if (a.end == Attempt::End::TooLong) {
       p.why = "no win within " + std::to_string(s.maxFrames / 60) + " s of play";
+      p.actions = best.actions;
+      p.finishFrame = best.frame;
       return p;
     }
     // Back up from the best play so far, further each time that does not get deeper.
@@ -1196,8 +1217,14 @@ int RunLevelProve(const std::vector<std::string>& args, const std::string& exe) 
         std::fprintf(stderr, "[%d/%zu] %s: NOT PROVEN: %s\n", k, jobs.size(), job.name.c_str(), p.why.c_str());
       }
     } else {
-      std::fprintf(stderr, "[%d/%zu] %s: NOT PROVEN: %s (%s)\n", k, jobs.size(), job.name.c_str(), p.why.c_str(),
-                   Effort(p).c_str());
+      std::string best;
+      if (p.finishFrame > 0) {
+        std::string scriptName = job.name + ".best.script";
+        std::string script = (fs::path(o.out) / scriptName).string();
+        if (Resources::WriteFileAtomic(script, ScriptText(o, p, scriptName))) best = "; the best play is in " + script;
+      }
+      std::fprintf(stderr, "[%d/%zu] %s: NOT PROVEN: %s (%s)%s\n", k, jobs.size(), job.name.c_str(), p.why.c_str(),
+                   Effort(p).c_str(), best.c_str());
     }
     proofs.push_back(std::move(p));
   }
