@@ -28,7 +28,7 @@ import json, sys
 rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 head = rows[0]
 col = head.index("hazard")
-out = {r[0]: float(r[col]) for r in rows[1:] if len(r) == len(head) and r[1] == "plain"}
+out = {r[0]: float(r[col]) for r in rows[1:] if len(r) > col and r[1] == "plain"}
 json.dump(out, open(sys.argv[2], "w"))
 PY
   difficulty=(--difficulty "$work/difficulty.json")
@@ -41,7 +41,7 @@ rc=0
 "$zorbly" level prove --all --out "$root/docs/level-proofs" --table "$work/table.md" \
   --chart "$root/docs/difficulty.png" --budget 60000 "${difficulty[@]}" "$@" || rc=$?
 
-commit=$(git -C "$root" log -1 --format='%h %s' -- assets/Levels assets/prefabs 2>/dev/null | cut -c1-100 || true)
+commit=$(git -C "$root" log -1 --no-merges --format='%h %s' -- assets/Levels assets/prefabs 2>/dev/null | cut -c1-90 || true)
 {
   echo "# Every numbered level played to its finish"
   echo
