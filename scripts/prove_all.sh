@@ -7,17 +7,40 @@
 #   docs/level-proofs/NAME.script  the winning taps, each replayed by the tool in a new process
 # Not part of CI: it takes a few minutes on the release build.
 #   scripts/prove_all.sh [more options for zorbly level prove, e.g. --jobs 6]
+#   scripts/prove_all.sh --replay    only replays the scripts in docs/level-proofs (each with the
+#                                    command in its header), e.g. on another build
 # ZORBLY=PATH picks the program (default build/release/zorbly; the scripts replay on the build
 # that found them). Exit code: that of zorbly level prove (0 when every level was proven).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-zorbly=${ZORBLY:-$root/build/release/zorbly}
+zorbly=$(realpath -m "${ZORBLY:-$root/build/release/zorbly}")
 if [ ! -x "$zorbly" ]; then
   echo "prove_all: no program at $zorbly (cmake --preset release && cmake --build --preset release)" >&2
   exit 2
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if [ "${1:-}" = "--replay" ]; then
+  failed=0
+  n=0
+  for script in "$root"/docs/level-proofs/*.script; do
+    case "$script" in *.best.script) continue ;; esac
+    n=$((n + 1))
+    name=$(basename "$script" .script)
+    # The header's replay command, run with this program and a data folder of its own.
+    read -r -a cmd < <(sed -n 's/^#   zorbly //p' "$script" | head -1)
+    if (cd "$root/docs/level-proofs" && "$zorbly" "${cmd[@]}" --data-dir "$work/$name" >/dev/null 2>"$work/$name.err"); then
+      echo "replay $name: wins"
+    else
+      echo "replay $name: FAILED: $(head -c 300 "$work/$name.err")"
+      failed=$((failed + 1))
+    fi
+  done
+  echo "prove_all: $((n - failed)) of $n replays win"
+  [ "$failed" -eq 0 ]
+  exit
+fi
 
 # The courses' difficulty number per level (the hazard points `zorbly level difficulty` counts),
 # when the program has that tool.
