@@ -473,31 +473,40 @@ struct Attempt {
   std::string why;
 };
 
+// What a child process sends back: numbers, the taps, then a free text to the end.
+void WriteTail(std::ostringstream& s, const std::vector<Action>& actions, const std::string& why) {
+  s << ' ' << actions.size();
+  for (const Action& x : actions) s << ' ' << x.start << ' ' << x.hold;
+  s << '\n' << why;
+}
+
+bool ReadTail(std::istringstream& s, std::vector<Action>& actions, std::string& why) {
+  size_t n = 0;
+  if (!(s >> n) || n > 1000000) return false;
+  actions.resize(n);
+  for (Action& x : actions)
+    if (!(s >> x.start >> x.hold)) return false;
+  s.get();
+  std::getline(s, why, '\0');
+  return true;
+}
+
 std::string EncodeAttempt(const Attempt& a) {
   std::ostringstream s;
-  s << static_cast<int>(a.end) << ' ' << a.frame << ' ' << a.lowest << ' ' << a.layer << ' ' << a.effort << ' '
-    << a.plans << ' ' << a.actions.size();
-  for (const Action& x : a.actions) s << ' ' << x.start << ' ' << x.hold;
-  s << '\n' << a.why;
+  s << static_cast<int>(a.end) << ' ' << a.frame << ' ' << a.lowest << ' ' << a.layer << ' ' << a.effort << ' ' << a.plans;
+  WriteTail(s, a.actions, a.why);
   return s.str();
 }
 
 bool DecodeAttempt(const std::string& text, Attempt& a) {
   std::istringstream s(text);
   int end = 0;
-  size_t n = 0;
-  if (!(s >> end >> a.frame >> a.lowest >> a.layer >> a.effort >> a.plans >> n)) return false;
+  if (!(s >> end >> a.frame >> a.lowest >> a.layer >> a.effort >> a.plans)) return false;
   a.end = static_cast<Attempt::End>(end);
-  a.actions.resize(n);
-  for (Action& x : a.actions)
-    if (!(s >> x.start >> x.hold)) return false;
-  s.get();
-  std::getline(s, a.why, '\0');
-  return true;
+  return ReadTail(s, a.actions, a.why);
 }
 
 struct SearchSetup {
-  PlayerType type = PlayerType::Default01;
   bool holds = false;
   int jobs = 4;
   long long budgetFrames = 0;
@@ -800,7 +809,6 @@ Proof ProveInChild(const ProveOptions& o, const LevelJob& job) {
     return p;
   }
   SearchSetup s;
-  s.type = job.type;
   s.holds = job.type == PlayerType::HoldPlayer;
   s.jobs = o.jobs;
   s.budgetFrames = static_cast<long long>(o.budget * 60);
@@ -875,24 +883,17 @@ Proof ProveInChild(const ProveOptions& o, const LevelJob& job) {
 std::string EncodeProof(const Proof& p) {
   std::ostringstream s;
   s << (p.proven ? 1 : 0) << ' ' << p.finishFrame << ' ' << p.effort << ' ' << p.plans << ' ' << p.attempts << ' '
-    << p.layers << ' ' << p.bestLayer << ' ' << p.actions.size();
-  for (const Action& x : p.actions) s << ' ' << x.start << ' ' << x.hold;
-  s << '\n' << p.why;
+    << p.layers << ' ' << p.bestLayer;
+  WriteTail(s, p.actions, p.why);
   return s.str();
 }
 
 bool DecodeProof(const std::string& text, Proof& p) {
   std::istringstream s(text);
   int proven = 0;
-  size_t n = 0;
-  if (!(s >> proven >> p.finishFrame >> p.effort >> p.plans >> p.attempts >> p.layers >> p.bestLayer >> n)) return false;
+  if (!(s >> proven >> p.finishFrame >> p.effort >> p.plans >> p.attempts >> p.layers >> p.bestLayer)) return false;
   p.proven = proven != 0;
-  p.actions.resize(n);
-  for (Action& x : p.actions)
-    if (!(s >> x.start >> x.hold)) return false;
-  s.get();
-  std::getline(s, p.why, '\0');
-  return true;
+  return ReadTail(s, p.actions, p.why);
 }
 
 // ---- the table and the chart ----
