@@ -52,6 +52,8 @@ constexpr int kBlockedFrames = 40;        // no clear way to an obstacle for thi
 constexpr int kPartsFrames = 30;          // how often it searches the scene for the course's parts
 constexpr float kClearance = 0.15f;       // how far from anything in the way its flights should pass
 
+constexpr float kOverTop = 3;            // how far over the top of the course a tap may lift the ball
+constexpr float kDefaultPush = 10.6f;    // the default ball's upward impulse (a hold ball is held for as much)
 constexpr float kWallBounce = 0.35f;     // share of the sideways speed a wall gives back
 constexpr float kMaxFall = 20;            // the controller's speed cap, as a falling speed
 constexpr float kStep = 1.0f / 60.0f;
@@ -240,13 +242,9 @@ void Autoplay::PressScreen() { Input::PointerDown(0, TapPoint()); }
 
 void Autoplay::LiftFinger() { Input::PointerUp(0, TapPoint()); }
 
-namespace {
-
-}  // namespace
-
 // What the next tap does with the ball's controller, worked out from its fields (never from
 // its budget checks, which start the die counter when they say no).
-struct Controls {
+struct TapControls {
   float push = 0, sideways = 0;  // the impulse a tap gives: up, and sideways times the side
   float gravityScale = 0;        // while the ball plays
   int side = 1, side2 = -1;      // the side of the next push and of the one after (0: straight up)
@@ -254,8 +252,8 @@ struct Controls {
   bool spent = false;            // out of time or taps: the controller refuses taps
 };
 
-Controls ControlsOf(const BasePlayer* player, Vector2 p) {
-  Controls c;
+TapControls TapControlsOf(const BasePlayer* player, Vector2 p) {
+  TapControls c;
   auto* tp = dynamic_cast<const TapPlayer*>(player);
   if (!tp) return c;
   c.push = tp->pushForce;
@@ -269,9 +267,9 @@ Controls ControlsOf(const BasePlayer* player, Vector2 p) {
   } else if (dynamic_cast<const FlappyPlayer*>(tp)) {
     c.side = c.side2 = 0;
   } else if (auto* hold = dynamic_cast<const HoldPlayer*>(tp)) {
-    // A hold that lifts the ball as high as a default tap would (10.6 up), within the longest
-    // hold that still counts.
-    float seconds = std::min(hold->maxMupltiplier, hold->pushForce > 0 ? 10.6f / hold->pushForce : 0.0f);
+    // A hold that lifts the ball as high as a default tap would, within the longest hold that
+    // still counts.
+    float seconds = std::min(hold->maxMupltiplier, hold->pushForce > 0 ? kDefaultPush / hold->pushForce : 0.0f);
     c.holdFrames = std::max(1, static_cast<int>(std::lround(seconds * 60)));
     c.push = hold->pushForce * static_cast<float>(c.holdFrames) / 60;
   } else if (auto* timed = dynamic_cast<const TimePlayer*>(tp)) {
@@ -738,13 +736,13 @@ void Autoplay::Play() {
       // alternate sides, so a tap to the wrong side is followed at once by one to the right side.
       view_->parts.Gather();
       if (LevelButton* button = NearButton(view_->parts, p)) {
-        int next = ControlsOf(player, p).side;
+        int next = TapControlsOf(player, p).side;
         bool toward = (button->transform()->position().x > p.x) == (next > 0);
         secondTapIn_ = toward ? 0 : 1;
         nextDropTap_ = 30;  // and keep hopping: a slow roll back on the gate is no rest
       }
     }
-    Tap(ControlsOf(player, p));
+    Tap(TapControlsOf(player, p));
     return;
   }
   if (framesSinceTap_ < kMinFramesBetweenTaps) return;
@@ -755,14 +753,14 @@ void Autoplay::Play() {
     // After a continue it reads the tap hint first, as a player would.
     if (UIManager::Instance()->IsContinuePopupAvtive() && ++framesIdle_ < kReadFrames) return;
     framesIdle_ = 0;
-    Tap(Controls{});  // a plain tap on the hint, whatever the controller
+    Tap(TapControls{});  // a plain tap on the hint, whatever the controller
     return;
   }
-  const Controls controls = ControlsOf(player, p);
+  const TapControls controls = TapControlsOf(player, p);
   // Out of time or taps: one refused tap (it shows the notice, and a limited ball's die counter
   // starts with it), then no more until a pass brings the budget back.
   if (controls.spent) {
-    if (!refused_) Tap(Controls{});
+    if (!refused_) Tap(TapControls{});
     refused_ = true;
     return;
   }
@@ -789,8 +787,10 @@ void Autoplay::Play() {
   // so passing close by an edge counts as meeting it. Already that close to something (rolling,
   // resting, sliding down a wall), its flight up to the first tap is not judged.
   float clearance = radius + kClearance;
-  Ball ball{{p, v, g},         {sideways / mass, push / mass}, side, controls.side2, controls.holdFrames ? controls.holdFrames + 1 : 0,
-            gPlay, clearance, view.Touches(p, clearance + 0.05f) != nullptr};
+  // A hold ball's push comes on the release, a frame after the hold's last resting frame.
+  int lead = controls.holdFrames ? controls.holdFrames + 1 : 0;
+  Ball ball{{p, v, g}, {sideways / mass, push / mass}, side, controls.side2, lead, gPlay, clearance,
+            view.Touches(p, clearance + 0.05f) != nullptr};
 
   bool tap = restingFrames_ > 30;
   aim_ = nullptr;
@@ -892,12 +892,12 @@ void Autoplay::Play() {
   }
   // Nothing to aim at: the ball falls freely (under the controller's speed cap) until the
   // course ahead shows a basket; slowing it down there only made runs drag on.
-  // Never lifted out over the top of the course (a straight-up push could climb for ever).
-  if (!tap || p.y + lift > parts.top) return;
+  // Never lifted far out over the top of the course (a straight-up push could climb for ever).
+  if (!tap || p.y + lift > parts.top + kOverTop) return;
   Tap(controls);
 }
 
-void Autoplay::Tap(const Controls& controls) {
+void Autoplay::Tap(const TapControls& controls) {
   if (controls.holdFrames > 0) {
     // Down now, lifted after the hold (Step counts it down): the push comes on the release.
     PressScreen();

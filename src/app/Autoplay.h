@@ -16,7 +16,7 @@ namespace zorbly {
 class BasketScript;
 class Collider2D;
 class LevelButton;
-struct Controls;
+struct TapControls;
 struct CourseView;
 
 class Autoplay {
@@ -37,7 +37,7 @@ class Autoplay {
   void Play();
   void RunEnded(int score);
   // The controller's tap: a touch, or for a hold controller a finger held down and lifted.
-  void Tap(const Controls& controls);
+  void Tap(const TapControls& controls);
   void PressScreen();
   void LiftFinger();
 

@@ -50,6 +50,9 @@ void TimePlayer::DeactivatePlayer() {
 void TimePlayer::EnterIdleState() {
   TapPlayer::EnterIdleState();
   ResetDieCounter();
+  // Held on the main page (no idle flag there): it waits with a full clock that does not run,
+  // so the opening tap of the run started from there is not refused.
+  if (!inIdleState) currentTime = currentMaxTime = startTime;
 }
 
 void TimePlayer::ExitIdleState() {
@@ -86,7 +89,7 @@ void TimePlayer::OnPlayerPerfect(bool) {
 
 void TimePlayer::Update() {
   TapPlayer::Update();
-  if (!inIdleState) {
+  if (!inIdleState && !Run().OnMainPage()) {
     currentTime = std::max(0.0f, currentTime - Time::deltaTime);
     if (currentTime == 0 && !startDieConterStarted) {
       // Out of time: the die counter starts by itself, from 0.

@@ -27,8 +27,8 @@ class TimePlayer : public BudgetPlayer {
   void OnPlayerDeath() override;
   void OnPlayerPerfect(bool _isPerfect) override;
 
-  // The touch check, then the clock: time runs down outside the idle state, and the counter
-  // goes to the in-game page every frame while the ball lives.
+  // The touch check, then the clock: time runs down outside the idle state (and off the main
+  // page), and the counter goes to the in-game page every frame while the ball lives.
   void Update() override;
 
  protected:

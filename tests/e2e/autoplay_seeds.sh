@@ -70,17 +70,9 @@ python3 - "$WORK" "$SRC" "$SEEDS" "$FAST_SEEDS" "$SECONDS_PER_SEED" "$MIN_RUNS" 
 import glob, json, os, re, statistics, sys
 work, src = sys.argv[1], sys.argv[2]
 seeds, fast_seeds, secs, min_runs, max_gap = map(int, sys.argv[3:8])
-# How wide the course is: the inner faces of every template's side walls (all courses and
-# directions use the same templates), less the ball's radius.
-inner = []
-for f in glob.glob(f"{src}/assets/prefabs/layers/Layer*.json"):
-    for c in json.load(open(f)).get("children", []):
-        if c["name"] in ("LeftWall", "RightWall"):
-            box = next(k for k in c["components"] if k["type"] == "BoxCollider2D")
-            inner.append(abs(c["transform"]["position"][0]) - box["size"][0] / 2)
-player = json.load(open(f"{src}/assets/prefabs/player/DefaultPlayer.json"))
-radius = next(k for k in player["components"] if k["type"] == "CircleCollider2D")["radius"]
-limit = min(inner) - radius + 0.05
+sys.path.insert(0, f"{src}/tests/e2e/lib")
+from course import ball_limit_x
+limit = ball_limit_x(src)  # the walls, less the ball's radius
 problems = []
 for kind, n in (("plain", seeds), ("fast", fast_seeds)):
     counts, longest, gaps, climbs = [], [], [], [0.0]

@@ -97,13 +97,9 @@ if ran(d):
         bad.append(f"timed: no death 4 s after the time-out: {[(round(x['time'], 2), round(x.get('timeLeft', -1), 2), x['isPlayerDead']) for x in ts + us]}")
 
 # Autoplay on every mode's endless course.
-inner = []
-for f in glob.glob(f"{src}/assets/prefabs/layers/Layer*.json"):
-    for c in json.load(open(f)).get("children", []):
-        if c["name"] in ("LeftWall", "RightWall"):
-            box = next(k for k in c["components"] if k["type"] == "BoxCollider2D")
-            inner.append(abs(c["transform"]["position"][0]) - box["size"][0] / 2)
-limit_x = min(inner) - 0.3  # the ball's radius, less a little for a ball pressed into a wall
+sys.path.insert(0, f"{src}/tests/e2e/lib")
+from course import ball_limit_x
+limit_x = ball_limit_x(src)  # every mode's ball has the default ball's radius
 budgets = {"TimePlayer": ("timeLeft", 0, 8), "LimitPlayer": ("tapsLeft", 0, 200)}
 for d in sorted(glob.glob(f"{work}/auto-*")):
     mode = d.rsplit("-", 1)[1]

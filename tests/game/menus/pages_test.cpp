@@ -1,6 +1,6 @@
 // The pages of a run on the shipped main scene: the loading countdown, the main page, the
-// in-game page (score, new best, perfect badge, the modes' notices, pause) and the tutorial's
-// three sub-pages.
+// in-game page (score, new best, perfect badges, the modes' notices and arrow, pause) and the
+// tutorial's three sub-pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,24 +8,26 @@
 
 #include "main_scene_test_support.h"
 #include "core/GameManager.h"
+#include "field/BasketScript.h"
 #include "menus/InGamePage.h"
 #include "menus/MainPage.h"
 #include "menus/ScoreAnimation.h"
 #include "menus/TutorialPage.h"
 #include "menus/UIManager.h"
 #include "platform/anim/Animation.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/time/Time.h"
-#include "platform/render/Renderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UI.h"
 #include "player/DefaultPlayer.h"
+#include "player/FlappyPlayer.h"
 #include "player/LimitPlayer.h"
+#include "player/PlayerManager.h"
 #include "player/TimePlayer.h"
 #include "player/WallToWall.h"
-#include "platform/physics/Rigidbody2D.h"
-#include "player/PlayerManager.h"
 #include "profile/UserData.h"
 
 namespace zorbly {
@@ -193,6 +195,36 @@ TEST_F(PagesTest, TheWallToWallArrowPointsTheWayTheBallIsPushed) {
   }
   ui->ChangePage(MenuPages::MainPage);
   EXPECT_FALSE(Shown("InGamePage/Content/WallArrow"));
+}
+
+TEST_F(PagesTest, AFlappyPassShowsTheFlappyBadgeOnlyWhenTheLastTapWasOutsideTheZones) {
+  Launch();
+  ToMainPage();
+  auto level = std::make_shared<LevelInfo>(World::Normal, PlayerType::FlappyPlayer, PlayerVisuals::OneBall, "L", false,
+                                           false, false, 1, 0, 5, true);
+  EventManager::Instance().SendOnStartGameEvent(level, true);
+  ui->ChangePage(MenuPages::InGamePage);
+  auto* ball = dynamic_cast<FlappyPlayer*>(PlayerManager::Instance()->currentPlayer.get());
+  ASSERT_TRUE(ball);
+  GameObject* hoop = scene->CreateGameObject("Hoop");
+  auto* basket = hoop->AddComponent<BasketScript>();
+  struct Case {
+    bool inside;  // where the last tap was made
+    bool badge;
+    int score;    // after the pass
+  } cases[] = {{true, false, 1}, {false, true, 3}};
+  for (const Case& c : cases) {
+    ball->isInsideCircle = c.inside;
+    ball->OnTap();
+    hoop->SetActive(true);
+    basket->Perfect = true;  // no rim touched: only the tap's place decides
+    basket->Pass();
+    EXPECT_EQ(Shown("InGamePage/Content/FlappyPerfect"), c.badge) << c.inside;
+    EXPECT_FALSE(Shown("InGamePage/Content/NormalPerfect"));
+    EXPECT_FALSE(Shown("InGamePage/Content/CohortPerfect"));
+    EXPECT_EQ(gm->ActualScore(), c.score);
+  }
+  ui->ChangePage(MenuPages::MainPage);
 }
 
 TEST_F(PagesTest, TheInGamePageListensOnlyWhileShown) {
