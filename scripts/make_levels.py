@@ -59,16 +59,20 @@ TEMPLATES = {
     42: (8, 2, True, "sweeping saw"),
     43: (9, 1, True, "spiked walls"),
     44: (10, 1, True, "spinner and saws"),
-    45: (0, 0, False, "start, mirrored"),
+    45: (0, 0, False, "hold start"),
     46: (0, 0, False, "flappy start"),
+    47: (0, 0, False, "limited start"),
 }
 START, FINISH = 1, 13
-# The start a course opens with, by the way its controller's first jump goes: the default
-# ball goes left onto the tee and its way down is on the right; the wall-to-wall ball goes right,
-# so its tee is mirrored; the flappy ball only goes straight up, so its floor is a gate whose
-# button hangs high over it.
-STARTS = {"WallToWall": 45, "FlappyPlayer": 46}
-STARTS_ALL = (START, 45, 46)
+# The start a course opens with, by how its controller's first jump goes. The side of a tap
+# controller's first push is the other side of its last push in the run before, so a start
+# holds the ball whichever way it goes: the start (layer 1) has two floors falling towards lips
+# around the way down; the hold ball is first pushed sideways only and drops nearer the middle,
+# so its floors reach further in (45); the limited ball's first tap is swallowed and it drops
+# straight down from the middle onto one floor (47); the flappy ball only goes straight up, so
+# its floor is a gate whose button hangs over it (46).
+STARTS = {"HoldPlayer": 45, "FlappyPlayer": 46, "LimitPlayer": 47}
+STARTS_ALL = (START, 45, 46, 47)
 PLAYABLE = [n for n in sorted(TEMPLATES) if n not in STARTS_ALL + (FINISH,)]
 
 # Mode name (the controller's name) -> (seed, hardest rating at level 1 and at level 10,
@@ -126,6 +130,23 @@ def hazard(n, assets):
     return points
 
 
+# Templates whose slopes gather a falling ball and let it out in the middle of the course.
+CENTRE_EXIT = (14, 29, 36)
+
+
+def centre_basket(n, assets):
+    """The template has an upright-ish basket near the middle, where a ball let out of a
+    funnel above falls straight in."""
+    def walk(o, x, rot):
+        x += o["transform"]["position"][0]
+        rot = (rot + o["transform"].get("rotation", 0)) % 360
+        for c in o.get("components", []):
+            if c["type"] == "BasketScript" and abs(x) < 1.0 and not 90 < rot < 270:
+                return True
+        return any(walk(ch, x, rot) for ch in o.get("children", []))
+    return any(walk(ch, 0.0, 0) for ch in layer_doc(n, assets).get("children", []))
+
+
 def flappy_fit(n, assets, column=-2.5):
     """A flappy ball rises and falls in its start column (x = -2.5) unless something knocks it
     aside: a template suits it when no standing piece but the side walls covers that column."""
@@ -174,12 +195,14 @@ def course(picker, start, middle, deadly, lo, hi, allowed, repeat=None):
     out, recent = [start], []
     for k in range(middle):
         top = lo + (hi - lo) * (k + 1) / middle
-        if repeat and k % 3 == 1 and k not in spots:
+        # A layer that lets the ball out in the middle is not followed by a basket there.
+        here = [n for n in allowed if not CENTRE_BASKET[n]] if out[-1] in CENTRE_EXIT else allowed
+        if repeat and k % 3 == 1 and k not in spots and repeat[(k // 3) % len(repeat)] in here:
             n = repeat[(k // 3) % len(repeat)]
         elif k in spots:
-            n = picker.pick(round(top) - 2, round(top), recent, allowed, True)
+            n = picker.pick(round(top) - 2, round(top), recent, here, True)
         else:
-            n = picker.pick(1, max(2, round(top) - 1), recent, allowed, False)
+            n = picker.pick(1, max(2, round(top) - 1), recent, here, False)
         out.append(n)
         recent = (recent + [n])[-3:]
     out.append(FINISH)
@@ -329,7 +352,7 @@ def endless_text(name, plan):
     return json.dumps({"Name": name, "Endless": True, "Layers": slots}, separators=(",", ":"))
 
 
-HAZARD, FLAPPY_FIT = {}, {}
+HAZARD, FLAPPY_FIT, CENTRE_BASKET = {}, {}, {}
 
 
 def main():
@@ -339,6 +362,7 @@ def main():
     for n in TEMPLATES:
         HAZARD[n] = hazard(n, templates)
         FLAPPY_FIT[n] = flappy_fit(n, templates)
+        CENTRE_BASKET[n] = centre_basket(n, templates)
     folder = os.path.join(assets, "Levels")
     os.makedirs(folder, exist_ok=True)
     texts = {"TutorialLevel": plain_text("TutorialLevel", tutorial())}

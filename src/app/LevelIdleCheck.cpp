@@ -30,6 +30,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "player/BasePlayer.h"
 #include "player/PlayerManager.h"
+#include "player/TapPlayer.h"
 
 namespace zorbly {
 namespace {
@@ -48,12 +49,13 @@ struct IdleOptions {
   std::string assetsDir;
   bool log = false;
   bool trace = false;  // the ball's way, every quarter of a second
+  std::vector<long long> tapFrames;  // --tap-at: taps before these frames, then the ball is left alone
 };
 
 int Usage(const std::string& why) {
   std::fprintf(stderr,
                "zorbly level idle-check: %s\n"
-               "usage: zorbly level idle-check NAME...|--all [--seconds S] [--seeds N] [--part K/N] [--trace]\n"
+               "usage: zorbly level idle-check NAME...|--all [--seconds S] [--seeds N] [--part K/N] [--tap-at T,...] [--trace]\n"
                "                             [--assets DIR] [--log]\n",
                why.c_str());
   return 2;
@@ -69,6 +71,7 @@ struct IdleRun {
   std::string level;
   uint64_t seed = 0;
   bool endless = false;
+  bool flipped = false;  // the controllers' first push went to the other side
   PlayerType type = PlayerType::Default01;
   int points = 0;
   int jumps = 0;
@@ -119,11 +122,17 @@ int LayerAt(const LevelLoader& loader, float y) {
 // One course, one draw: the level test scene lays the course out and starts the ball with the
 // course's controller; then frames run with no touch until the time is up, the ball dies or it
 // reaches the finish. Nothing is drawn: no display is open, so frames only step the game.
-IdleRun PlayUntouched(const std::string& level, uint64_t seed, bool endless, double seconds, bool trace) {
+//
+// A tap controller pushes to the other side of its last push, and keeps that side from one run
+// to the next, so the first jump of a run goes left or right by the taps of the run before.
+// `flipped` plays the course as after an odd number of them: the side every tap controller
+// template of the player manager starts with is turned round for the run (and back after it).
+IdleRun PlayUntouched(const std::string& level, uint64_t seed, bool endless, bool flipped, const IdleOptions& o) {
   IdleRun r;
   r.level = level;
   r.seed = seed;
   r.endless = endless;
+  r.flipped = flipped;
   r.type = TypeForLevel(level);
 
   Engine& engine = Engine::Instance();
@@ -148,6 +157,21 @@ IdleRun PlayUntouched(const std::string& level, uint64_t seed, bool endless, dou
     r.error = "the level test scene does not load" + (errors.empty() ? std::string() : ": " + errors.front());
     return r;
   }
+  std::vector<TapPlayer*> turned;
+  if (GameObject* pmObj = flipped ? scene->Find("/PlayerManager") : nullptr)
+    if (PlayerManager* pm = pmObj->GetComponent<PlayerManager>())
+      for (const Ref<BasePlayer>& t : pm->playerTypes)
+        if (auto* tap = dynamic_cast<TapPlayer*>(t.get());
+            tap && std::find(turned.begin(), turned.end(), tap) == turned.end()) {
+          tap->modifier = -tap->modifier;
+          turned.push_back(tap);
+        }
+  struct TurnBack {
+    std::vector<TapPlayer*>& list;
+    ~TurnBack() {
+      for (TapPlayer* t : list) t->modifier = -t->modifier;
+    }
+  } turnBack{turned};
   GameObject* loaderObj = scene->Find("/LevelLoader");
   LevelLoader* loader = loaderObj ? loaderObj->GetComponent<LevelLoader>() : nullptr;
 
@@ -169,19 +193,24 @@ IdleRun PlayUntouched(const std::string& level, uint64_t seed, bool endless, dou
   events.onPlayerDeath.Add([&] { dead = true; });
   events.onFinishLevel.Add([&] { finished = true; });
 
-  const long long frames = std::llround(seconds * 60);
+  const long long frames = std::llround(o.seconds * 60);
   Vector2 restAt;
   double restSince = -1;
   long long f = 0;
   for (; f < frames && !dead && !finished; ++f) {
     now = static_cast<double>(f) / 60;
+    // A tap is the pointer down for one frame and up the next, as a finger makes it.
+    for (long long t : o.tapFrames) {
+      if (f == t) Input::PointerDown(0, {375, 667});
+      if (f == t + 1) Input::PointerUp(0, {375, 667});
+    }
     engine.Frame();
     if (engine.quitRequested()) {
       r.error = "the course does not start (see --log)";
       break;
     }
     if (std::optional<Vector2> at = ballPosition()) {
-      if (trace && f % 15 == 0)
+      if (o.trace && f % 15 == 0)
         std::fprintf(stderr, "  %5.2f s  (%6.2f, %7.2f)  layer %d\n", now, static_cast<double>(at->x),
                      static_cast<double>(at->y), loader ? LayerAt(*loader, at->y) : 0);
       if (restSince < 0 || (*at - restAt).magnitude() > 0.05f) {
@@ -221,14 +250,15 @@ std::string PassList(const IdleRun& r) {
 
 void PrintRow(const IdleRun& r) {
   std::string seed = r.endless ? std::to_string(r.seed) : "-";
-  std::printf("%-24s %-15s %5s %6d %5d  %-4s %s; passes: %s\n", r.level.c_str(), ToString(r.type).c_str(),
-              seed.c_str(), r.points, r.jumps, r.error.empty() ? (r.points > kIdleLimit ? "OVER" : "ok") : "ERR",
+  std::printf("%-24s %-15s %5s %-7s %6d %5d  %-4s %s; passes: %s\n", r.level.c_str(), ToString(r.type).c_str(),
+              seed.c_str(), r.flipped ? "flipped" : "as-is", r.points, r.jumps, r.error.empty() ? (r.points > kIdleLimit ? "OVER" : "ok") : "ERR",
               r.error.empty() ? r.end.c_str() : r.error.c_str(), PassList(r).c_str());
   std::fflush(stdout);
 }
 
 void PrintHeader() {
-  std::printf("%-24s %-15s %5s %6s %5s  %-4s %s\n", "course", "controller", "seed", "points", "jumps", "", "end");
+  std::printf("%-24s %-15s %5s %-7s %6s %5s  %-4s %s\n", "course", "controller", "seed", "side", "points", "jumps", "",
+              "end");
 }
 
 bool ParsePart(const std::string& v, int& k, int& n) {
@@ -260,6 +290,23 @@ int RunLevelIdleCheck(const std::vector<std::string>& args) {
       o.log = true;
     } else if (a == "--trace") {
       o.trace = true;
+    } else if (a == "--tap-at") {
+      // Game seconds of taps before the ball is left alone, e.g. 4 or 4,6.5.
+      if (!value(v)) return Usage("--tap-at needs game seconds, e.g. 4 or 4,6.5");
+      for (size_t at = 0; at <= v.size();) {
+        size_t comma = std::min(v.find(',', at), v.size());
+        std::string item = v.substr(at, comma - at);
+        char* end = nullptr;
+        double t = std::strtod(item.c_str(), &end);
+        if (item.empty() || !end || *end || !(t >= 0 && t <= 600))
+          return Usage("--tap-at: expected game seconds from 0 to 600 separated by commas, got '" + v + "'");
+        long long frame = std::llround(t * 60);
+        // Two taps need a frame with the pointer up between them.
+        for (long long other : o.tapFrames)
+          if (std::llabs(other - frame) < 2) return Usage("--tap-at: taps must be at least 2 frames apart");
+        o.tapFrames.push_back(frame);
+        at = comma + 1;
+      }
     } else if (a == "--assets") {
       if (!value(o.assetsDir)) return Usage("--assets needs a folder");
     } else if (a == "--seconds") {
@@ -305,12 +352,14 @@ int RunLevelIdleCheck(const std::vector<std::string>& args) {
     std::string level;
     uint64_t seed;
     bool endless;
+    bool flipped;
   };
   std::vector<Job> jobs;
   for (const std::string& n : names) {
     std::shared_ptr<LevelData> data = LevelLoader::GetLevelDataFromString(n);
     bool endless = data && data->endlesLayers.has_value();
-    for (int s = 1; s <= (endless ? o.seeds : 1); ++s) jobs.push_back({n, static_cast<uint64_t>(s), endless});
+    for (int s = 1; s <= (endless ? o.seeds : 1); ++s)
+      for (bool flipped : {false, true}) jobs.push_back({n, static_cast<uint64_t>(s), endless, flipped});
   }
   std::vector<Job> mine;
   for (size_t i = 0; i < jobs.size(); ++i)
@@ -325,7 +374,7 @@ int RunLevelIdleCheck(const std::vector<std::string>& args) {
     const Job& j = mine[i];
     if (j.level != lastLevel) ++courses, lastLevel = j.level;
     if (tty) std::fprintf(stderr, "\ridle-check: %zu/%zu %-24s\033[K", i + 1, mine.size(), j.level.c_str());
-    IdleRun r = PlayUntouched(j.level, j.seed, j.endless, o.seconds, o.trace);
+    IdleRun r = PlayUntouched(j.level, j.seed, j.endless, j.flipped, o);
     if (tty) std::fprintf(stderr, "\r\033[K");
     PrintRow(r);
     if (!r.error.empty()) failed.push_back(r);
@@ -341,8 +390,12 @@ int RunLevelIdleCheck(const std::vector<std::string>& args) {
     for (const IdleRun& r : failed) PrintRow(r);
     for (const IdleRun& r : over) PrintRow(r);
   }
-  std::printf("level idle-check: %zu runs of %.0f s over %d courses without a tap: %zu over %d point%s, %zu not played\n",
-              mine.size(), o.seconds, courses, over.size(), kIdleLimit, kIdleLimit == 1 ? "" : "s", failed.size());
+  std::string how = o.tapFrames.empty() ? "without a tap"
+                                        : "left alone after " + std::to_string(o.tapFrames.size()) +
+                                              (o.tapFrames.size() == 1 ? " tap" : " taps");
+  std::printf("level idle-check: %zu runs of %.0f s over %d courses %s: %zu over %d point%s, %zu not played\n",
+              mine.size(), o.seconds, courses, how.c_str(), over.size(), kIdleLimit, kIdleLimit == 1 ? "" : "s",
+              failed.size());
   return over.empty() && failed.empty() ? 0 : 1;
 }
 

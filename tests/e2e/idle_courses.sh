@@ -1,12 +1,12 @@
 # Taps must matter: `zorbly level idle-check` plays every shipped course with no tap for 60 s
 # of game time (endless courses for SEEDS draws of their opening and pool) and no course may
 # give the untouched ball more than 1 point. The check itself must catch a course that gives
-# points away: a copy of the assets with a level of bare funnels (each one guides a falling
-# ball into its basket) and no start tee fails with that level in its table.
+# points away: a copy of the assets with a level of baskets in the lane down the left wall,
+# and no start tee, fails with that level in its table.
 #
 # Options (environment): SEEDS (draws for each endless course, default 10), JOBS (parts run
 # side by side, default 2). The runs are headless and draw nothing; measured under the
-# sanitizer build on 2 cores: about 10 s for 143 courses and 10 seeds (251 runs).
+# sanitizer build on 2 cores: about 10 s for 143 courses, 10 seeds and both first sides (502 runs).
 . "$(dirname "$0")/lib/common.bash"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$SRC/tests/lsan.supp:print_suppressions=0}
 SEEDS=${SEEDS:-10}
@@ -35,8 +35,24 @@ played=$(cat "$WORK"/part*.out | awk '$1 != "course" && $1 != "level" && NF > 5 
 [ "$courses" -ge "$shipped" ] || fail "the parts report $courses courses, $shipped shipped"
 
 # ---- a course that gives points away is caught ----
+# A copy of the assets with one more template: the centre basket moved into the lane down the
+# left wall, where the ball's first jump takes it; Level07 is six of them and no start tee.
 cp -r "$SRC/assets" "$WORK/assets"
-echo '{"Name":"Level07","Endless":false,"Layers":[14,14,14,14,14,14,13]}' >"$WORK/assets/Levels/Level07.txt"
+python3 - "$WORK/assets" <<'PY'
+import json, sys
+a = sys.argv[1]
+layer = json.load(open(f"{a}/prefabs/layers/Layer02.json"))
+for c in layer["children"]:
+    if c["name"] == "Basket":
+        c["transform"]["position"][0] = -3.2
+json.dump(layer, open(f"{a}/prefabs/layers/Giveaway.json", "w"))
+loader = json.load(open(f"{a}/prefabs/world/LevelLoader.json"))
+layers = loader["components"][0]["Layers"]
+layers.append({"prefab": "prefabs/layers/Giveaway", "component": "LayerPrefab"})
+json.dump(loader, open(f"{a}/prefabs/world/LevelLoader.json", "w"))
+n = len(layers)
+open(f"{a}/Levels/Level07.txt", "w").write(json.dumps({"Name": "Level07", "Endless": False, "Layers": [n] * 6 + [13]}))
+PY
 run giveaway level idle-check Level07 Level01 --assets "$WORK/assets"
 expect_exit giveaway 1
 grep -q "^Level07 .* OVER " "$WORK/giveaway.out" || fail "giveaway: Level07 not over the limit: $(cat "$WORK/giveaway.out")"

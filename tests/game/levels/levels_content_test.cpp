@@ -179,13 +179,13 @@ TEST_F(LevelsContentTest, EveryTemplateIsUsedAndEveryCourseOpensOnAStart) {
     SCOPED_TRACE("start layer " + std::to_string(n));
     GameObject* start = LoadPrefab("prefabs/layers/" + std::string(n < 10 ? "Layer0" : "Layer") + std::to_string(n));
     ASSERT_TRUE(start);
-    // A floor (platform or gate) that crosses the middle of the course holds the first fall.
+    // Floors (platforms or a gate) over half the course's width hold the first fall.
     float covered = 0;
     for (Transform* t : start->GetComponentsInChildren<Transform>(true)) {
       BoxCollider2D* b = t->gameObject->GetComponent<BoxCollider2D>();
       if (b && t->gameObject->CompareTag("Platform")) covered += b->size().x;
     }
-    EXPECT_GE(covered, 5.0f) << "a start must hold the untouched ball on a floor";
+    EXPECT_GE(covered, 4.2f) << "a start must hold the untouched ball on a floor";
     EXPECT_TRUE(finishes.count(n) == 0);
   }
   EXPECT_GE(starts.size(), 3u);
