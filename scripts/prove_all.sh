@@ -62,7 +62,8 @@ fi
 rm -rf "$root/docs/level-proofs"
 rc=0
 "$zorbly" level prove --all --out "$root/docs/level-proofs" --table "$work/table.md" \
-  --chart "$root/docs/difficulty.png" --budget 60000 "${difficulty[@]}" "$@" || rc=$?
+  --chart "$root/docs/difficulty.png" --budget 60000 "${difficulty[@]}" "$@" 2> >(tee "$work/prove.err" >&2) || rc=$?
+wait
 
 commit=$(git -C "$root" log -1 --no-merges --format='%h %s' -- assets/Levels assets/prefabs 2>/dev/null | cut -c1-90 || true)
 {
@@ -73,6 +74,12 @@ commit=$(git -C "$root" log -1 --no-merges --format='%h %s' -- assets/Levels ass
   echo "in \`docs/level-proofs/NAME.script\`, whose header gives the command that replays it; the tool"
   echo "replayed every one in a process of its own. The curve: [difficulty.png](difficulty.png)."
   echo
+  if grep -q '^not proven: ' "$work/prove.err"; then
+    echo "**Not proven** (the best play the search found is in \`docs/level-proofs/NAME.best.script\`):"
+    echo
+    sed -n 's/^not proven: \(.*\)$/- \1/p' "$work/prove.err" | sed "s|$root/||g"
+    echo
+  fi
   sed '1{/^# /d}' "$work/table.md" | sed '1{/^$/d}'
 } >"$root/docs/level-proofs.md"
 exit $rc
