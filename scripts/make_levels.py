@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the course files under assets/Levels/ from the layer templates' difficulty ratings.
+"""Writes the course files under assets/Levels/ from the layer templates' difficulty ratings
+and what the templates hold (their obstacles, baskets and floors, read from the prefabs).
 
     python3 scripts/make_levels.py [ASSETS_DIR]
 
 Deterministic (fixed seeds); python3 standard library only. Re-run after changing the
-template table below or the rules, and commit the files it writes. The level names are
-documented in docs/course-content.md.
+templates (scripts/make_templates.py), the table below or the rules, and commit the files it
+writes. The rules and the level names are documented in docs/course-content.md.
 """
 import json
 import os
@@ -13,9 +14,11 @@ import random
 import sys
 
 # Layer number -> (difficulty 0..10, baskets, deadly, note). Number n is
-# assets/prefabs/layers/LayerNN.json and entry n of prefabs/world/LevelLoader.json.
+# assets/prefabs/layers/LayerNN.json and entry n of prefabs/world/LevelLoader.json. What counts
+# as deadly when levels are drawn is read from the prefabs (hazard points, below); the flag here
+# is a note for the reader.
 TEMPLATES = {
-    1: (0, 0, False, "clear start"),
+    1: (0, 0, False, "start"),
     2: (1, 1, False, "centre basket"),
     3: (1, 1, False, "left basket"),
     4: (1, 1, False, "right basket"),
