@@ -67,7 +67,7 @@ wait
 
 commit=$(git -C "$root" log -1 --no-merges --format='%h %s' -- assets/Levels assets/prefabs 2>/dev/null | cut -c1-90 || true)
 {
-  echo "# Every numbered level played to its finish"
+  echo "# The numbered levels played to their finish"
   echo
   echo "Written by \`scripts/prove_all.sh\` (\`zorbly level prove --all\`, docs/level-tools.md) on the"
   echo "release build, against the courses as of \`${commit:-unknown}\`. Each level's winning taps are"
