@@ -124,6 +124,7 @@ std::string UsageText() {
          "       zorbly level preview NAME --out FILE.png [--seed N]\n"
          "       zorbly level search 3,12\n"
          "       zorbly level check\n"
+         "       zorbly level prove NAME...|--all [--out DIR]\n"
          "       zorbly --help | --version\n"
          "\n"
          "  --headless           no window and no audio device; fixed 1/60 s frames\n"
@@ -273,7 +274,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         o.ads = v;
       }
     } else if (arg == "level") {
-      return fail("'level' must come first: zorbly level preview|search|check ...");
+      return fail("'level' must come first: zorbly level preview|search|check|prove ...");
     } else if (!arg.empty() && arg[0] == '-') {
       return fail("unknown option '" + arg + "'");
     } else {

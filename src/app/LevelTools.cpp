@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "app/App.h"
+#include "app/LevelProve.h"
 #include "app/CommandLine.h"
 #include "app/LevelDifficulty.h"
 #include "app/LevelIdleCheck.h"
@@ -357,6 +358,11 @@ int Preview(const ToolOptions& o) {
 }  // namespace
 
 int RunLevelTool(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "prove") {  // a tool with options of its own
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return RunLevelProve(std::vector<std::string>(args.begin() + 1, args.end()), ec ? std::string() : exe.string());
+  }
   ToolOptions o;
   if (args.empty()) return Usage("expected preview, search or check");
   o.command = args[0];

@@ -81,6 +81,16 @@ std::string Seconds(double s) {
   return buf;
 }
 
+// `expect dump` / `until dump`: what a dump would hold under KEY now, as compact JSON (a
+// text as the text itself); "(none)" when no part of the game sets the key.
+std::string DumpValue(const std::string& key) {
+  Json out = Json::object();
+  Automation::FillDump(out);
+  auto it = out.find(key);
+  if (it == out.end()) return "(none)";
+  return it->is_string() ? it->get<std::string>() : DumpCompact(*it);
+}
+
 constexpr double kMaxWaitSeconds = 1e6;  // about 11 days of frames: anything longer is a typo
 
 }  // namespace
@@ -223,22 +233,33 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
         c.text = after.substr(0, cut);
         c.expected = Unescape(Trim(std::string_view(after).substr(cut)));
         if (c.text.empty() || c.expected.empty()) return fail("expect text needs a path and the text (expect text PATH TEXT)");
+      } else if (!args.empty() && args[0] == "dump") {
+        c.op = ScriptOp::ExpectDump;
+        if (args.size() != 3) return fail("expect dump takes a key and a value (expect dump KEY VALUE)");
+        c.text = args[1];
+        c.expected = args[2];
       } else {
-        return fail("expect: only 'expect page NAME' and 'expect text PATH TEXT' are known");
+        return fail("expect: only 'expect page NAME', 'expect text PATH TEXT' and 'expect dump KEY VALUE' are known");
       }
     } else if (name == "until") {
-      if (args.empty() || (args[0] != "page" && args[0] != "popup"))
-        return fail("until: only 'until page NAME [SECONDS]' and 'until popup NAME [SECONDS]' are known");
-      c.op = args[0] == "page" ? ScriptOp::UntilPage : ScriptOp::UntilPopup;
-      if (args.size() < 2 || args.size() > 3)
-        return fail("until " + args[0] + " takes a name and at most a number of seconds, got " +
-                    std::to_string(args.size() - 1) + (args.size() == 2 ? " argument" : " arguments"));
+      if (args.empty() || (args[0] != "page" && args[0] != "popup" && args[0] != "dump"))
+        return fail("until: only 'until page NAME [SECONDS]', 'until popup NAME [SECONDS]' and "
+                    "'until dump KEY VALUE [SECONDS]' are known");
+      const bool dump = args[0] == "dump";
+      c.op = dump ? ScriptOp::UntilDump : args[0] == "page" ? ScriptOp::UntilPage : ScriptOp::UntilPopup;
+      const size_t names = dump ? 2 : 1;  // KEY VALUE, or NAME
+      if (args.size() < 1 + names || args.size() > 2 + names)
+        return fail("until " + args[0] + (dump ? " takes a key, a value" : " takes a name") +
+                    " and at most a number of seconds, got " + std::to_string(args.size() - 1) +
+                    (args.size() == 2 ? " argument" : " arguments"));
       c.text = args[1];
+      if (dump) c.expected = args[2];
       c.seconds = kUntilDefaultSeconds;
-      if (args.size() == 3) {
-        if (!number(args[2], c.seconds)) return false;
-        if (c.seconds < 0) return fail("until: seconds must not be negative, got " + args[2]);
-        if (c.seconds > kMaxWaitSeconds) return fail("until: " + args[2] + " seconds is too long");
+      if (args.size() == 2 + names) {
+        const std::string& s = args.back();
+        if (!number(s, c.seconds)) return false;
+        if (c.seconds < 0) return fail("until: seconds must not be negative, got " + s);
+        if (c.seconds > kMaxWaitSeconds) return fail("until: " + s + " seconds is too long");
       }
       c.frames = std::llround(c.seconds * 60.0);
     } else {
@@ -422,6 +443,25 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
         }
         return Fail(c, std::string("until ") + (page ? "page " : "popup ") + c.text + ": not up after " +
                            Seconds(c.seconds) + " s (" + now + ")");
+      }
+      ++untilFrames_;
+      return Next::Again;
+    }
+    case ScriptOp::ExpectDump: {
+      std::string now = DumpValue(c.text);
+      if (now != c.expected) return Fail(c, "expected dump " + c.text + " to be " + c.expected + ", it is " + now);
+      return Next::Done;
+    }
+    case ScriptOp::UntilDump: {
+      std::string now = DumpValue(c.text);
+      if (now == c.expected) {
+        untilFrames_ = 0;
+        return Next::Done;
+      }
+      if (untilFrames_ >= c.frames) {
+        untilFrames_ = 0;
+        return Fail(c, "until dump " + c.text + " " + c.expected + ": not so after " + Seconds(c.seconds) + " s (it is " +
+                           now + ")");
       }
       ++untilFrames_;
       return Next::Again;

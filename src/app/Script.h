@@ -9,7 +9,7 @@
 namespace zorbly {
 
 enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Elapse, Screenshot, Dump, ExpectPage, ExpectText,
-                      UntilPage, UntilPopup, Resize, NetworkCheck, OpenPage, Quit };
+                      UntilPage, UntilPopup, ExpectDump, UntilDump, Resize, NetworkCheck, OpenPage, Quit };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;
@@ -19,8 +19,8 @@ struct ScriptCommand {
   float x = 0.5f, y = 0.5f;   // tap, down: 0..1 of the screen, y up from the bottom
   int width = 0, height = 0;  // resize, in pixels
   std::string text;           // press, screenshot, dump, expect page, expect text (the path), until;
-                              // network check: visible or silent
-  std::string expected;       // expect text: what the text reads
+                              // network check: visible or silent; expect/until dump: the key
+  std::string expected;       // expect text: what the text reads; expect/until dump: the value
 };
 
 // `until page|popup NAME` without SECONDS gives up after this long.

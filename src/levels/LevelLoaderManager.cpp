@@ -2,8 +2,10 @@
 
 #include "core/EventManager.h"
 #include "levels/LevelLoader.h"
+#include "platform/io/Json.h"
 #include "platform/io/Log.h"
 #include "platform/scene/Engine.h"
+#include "platform/services/Automation.h"
 #include "player/PlayerManager.h"
 #include "player/other/ControllerTemplates.h"
 
@@ -27,10 +29,16 @@ void LevelLoaderManager::Awake() {
   if (levelOverride) level = *levelOverride;
   if (playerTypeOverride) debugGameModes = *playerTypeOverride;
   EventManager::Instance().onPlayerDeath.Add(this, &LevelLoaderManager::OnPlayerDie);
+  EventManager::Instance().onFinishLevel.Add(this, &LevelLoaderManager::OnLevelFinished);
+  if (!dumpProvider_)
+    dumpProvider_ = Automation::AddDumpProvider([this](Json& out) { out["levelFinished"] = levelFinished; });
 }
 
 void LevelLoaderManager::OnDestroy() {
   EventManager::Instance().onPlayerDeath.Remove(this, &LevelLoaderManager::OnPlayerDie);
+  EventManager::Instance().onFinishLevel.Remove(this, &LevelLoaderManager::OnLevelFinished);
+  if (dumpProvider_) Automation::RemoveDumpProvider(dumpProvider_);
+  dumpProvider_ = 0;
 }
 
 void LevelLoaderManager::Start() {
@@ -75,6 +83,7 @@ Routine LevelLoaderManager::StartWhenReady() {
 
 void LevelLoaderManager::ResetLevel() {
   if (!currentLevel) return;
+  levelFinished = false;
   currentLevel->world = debugWorld;
   currentLevel->currentGameplay = debugGameModes;
   currentLevel->visual = debugPlayerStructure;
@@ -86,6 +95,8 @@ void LevelLoaderManager::OnChangeCharacterStandard() {
   currentLevel->visual = PlayerVisuals::OneBall;
   ResetLevel();
 }
+
+void LevelLoaderManager::OnLevelFinished() { levelFinished = true; }
 
 void LevelLoaderManager::OnPlayerDie() {
   if (currentLevel) currentLevel->OnFinish();

@@ -35,9 +35,14 @@ class LevelLoaderManager : public Component {
   // --controller: a template of prefabs/player/other/ placed at the run's player type.
   static inline std::optional<std::string> controllerOverride;
 
+  // Running state: the ball reached the course's finish since the test run started (dumps
+  // show it as `levelFinished`, so a script can wait for the end of a level).
+  bool levelFinished = false;
+
   void ResetLevel();
   void OnChangeCharacterStandard();
   void OnPlayerDie();
+  void OnLevelFinished();
 
   void Awake() override;
   void Start() override;
@@ -45,6 +50,7 @@ class LevelLoaderManager : public Component {
 
  private:
   Routine StartWhenReady();
+  int dumpProvider_ = 0;
 };
 
 }  // namespace zorbly

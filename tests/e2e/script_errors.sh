@@ -17,9 +17,9 @@ arg_count|script:1: wait takes 1 argument|wait 1 2
 tap_one_arg|script:1: tap takes no arguments or two|tap 0.5
 tap_range|script:1: tap: X and Y must be between 0 and 1|tap 1.5 0.5
 quit_args|script:1: quit takes 0 arguments|quit now
-expect_what|script:1: expect: only 'expect page NAME' and 'expect text PATH TEXT' are known|expect score 3
+expect_what|script:1: expect: only 'expect page NAME', 'expect text PATH TEXT' and 'expect dump KEY VALUE' are known|expect score 3
 expect_text_args|script:1: expect text needs a path and the text|expect text Score
-until_what|script:1: until: only 'until page NAME [SECONDS]' and 'until popup NAME [SECONDS]' are known|until score 3
+until_what|script:1: until: only 'until page NAME [SECONDS]', 'until popup NAME [SECONDS]' and 'until dump KEY VALUE [SECONDS]' are known|until score 3
 until_args|script:1: until page takes a name and at most a number of seconds, got 0|until page
 until_page_time|script:2: until page GameOverPage: not up after 0.5 s (the current page is LoadingScreen)|wait 0.1\nuntil page GameOverPage 0.5
 until_popup_time|script:3: until popup InformationPopup: not up after 0.2 s (open popups: none)|# nothing opens it\nwait 0.1\nuntil popup InformationPopup 0.2

@@ -196,6 +196,9 @@ TEST(ScriptParse, ReadsTextChecksAndUntils) {
       {"until page GameOverPage", ScriptOp::UntilPage, "GameOverPage", "", 3600},
       {"until popup InformationPopup 2.5", ScriptOp::UntilPopup, "InformationPopup", "", 150},
       {"until page MainPage 0", ScriptOp::UntilPage, "MainPage", "", 0},
+      {"expect dump score 3", ScriptOp::ExpectDump, "score", "3", 0},
+      {"until dump levelFinished true", ScriptOp::UntilDump, "levelFinished", "true", 3600},
+      {"until dump page WinPage 0.5", ScriptOp::UntilDump, "page", "WinPage", 30},
   };
   for (const auto& c : cases) {
     std::vector<ScriptCommand> cmds;
@@ -216,6 +219,9 @@ TEST(ScriptParse, ReadsTextChecksAndUntils) {
       {"until popup A 1 2", ScriptOp::Quit, "script:1: until popup takes a name and at most", "", 0},
       {"until page A soon", ScriptOp::Quit, "script:1: until: 'soon' is not a number", "", 0},
       {"until page A -1", ScriptOp::Quit, "script:1: until: seconds must not be negative", "", 0},
+      {"expect dump score", ScriptOp::Quit, "script:1: expect dump takes a key and a value", "", 0},
+      {"until dump score", ScriptOp::Quit, "script:1: until dump takes a key, a value and at most", "", 0},
+      {"until dump a b 1 2", ScriptOp::Quit, "script:1: until dump takes a key, a value and at most", "", 0},
   };
   for (const auto& c : bad) {
     std::vector<ScriptCommand> cmds;
@@ -244,6 +250,23 @@ TEST_F(ScriptDriverTest, UntilRunsFramesUntilThePageOrPopupIsUpOrTheTimeRunsOut)
   EXPECT_EQ(Time::frameCount, 8) << "two frames, then six of waiting";
   EXPECT_EQ(Run("until popup InformationPopup 0.05"), ScriptDriver::Result::Failed);
   EXPECT_EQ(driver->error(), "script:1: until popup InformationPopup: not up after 0.05 s (open popups: none)");
+}
+
+TEST_F(ScriptDriverTest, DumpChecksCompareTheDumpsValueAndUntilWaitsForIt) {
+  // levelFinished turns true at frame 5; a text compares without its quotes.
+  int id = Automation::AddDumpProvider([](Json& out) {
+    out["levelFinished"] = Time::frameCount >= 5;
+    out["page"] = "WinPage";
+  });
+  EXPECT_EQ(Run("expect dump levelFinished true"), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:1: expected dump levelFinished to be true, it is false");
+  EXPECT_EQ(Run("expect dump nothing 1"), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:1: expected dump nothing to be 1, it is (none)");
+  EXPECT_EQ(Run("until dump levelFinished true 0.05"), ScriptDriver::Result::Failed);
+  EXPECT_EQ(driver->error(), "script:1: until dump levelFinished true: not so after 0.05 s (it is false)");
+  EXPECT_EQ(Run("until dump levelFinished true 1\nexpect dump page WinPage"), ScriptDriver::Result::Finished);
+  EXPECT_EQ(Time::frameCount, 5);
+  Automation::RemoveDumpProvider(id);
 }
 
 TEST_F(ScriptDriverTest, ExpectTextMatchesAPathOrItsEndAndSaysWhatItReads) {
