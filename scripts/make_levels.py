@@ -150,19 +150,37 @@ def centre_basket(n, assets):
     return any(walk(ch, 0.0, 0) for ch in layer_doc(n, assets).get("children", []))
 
 
-def flappy_fit(n, assets, column=-2.5):
+def flappy_fit(n, assets, column=-2.5, ball=0.4):
     """A flappy ball rises and falls in its start column (x = -2.5) unless something knocks it
-    aside: a template suits it when no standing piece but the side walls covers that column."""
-    for ch in layer_doc(n, assets).get("children", []):
-        if ch["name"] in ("LeftWall", "RightWall") or ch.get("tag") not in ("Platform", "Wall", "Tramp", "obstacle"):
-            continue
-        x = ch["transform"]["position"][0]
-        for c in ch.get("components", []):
-            if c["type"] == "BoxCollider2D" and not c.get("isTrigger"):
-                half = c["size"][0] / 2
-                if abs(ch["transform"].get("rotation", 0)) < 45 and x - half - 0.4 < column < x + half + 0.4:
+    aside: a template suits it when no solid piece but the side walls reaches into that column
+    (boxes and round saws alike, however deep in the template they sit). Moving pieces are
+    judged where they stand in the template: one that sweeps through the column is a matter of
+    timing, which is the flappy game."""
+    def walk(o, x, scale):
+        t = o.get("transform", {})
+        sc = t.get("scale") or [1, 1, 1]
+        x += t.get("position", [0, 0, 0])[0] * scale
+        scale *= abs(sc[0])
+        comps = o.get("components", [])
+        if o.get("name") in ("LeftWall", "RightWall"):
+            return True
+        if o.get("tag") in ("Platform", "Wall", "Tramp", "obstacle"):
+            for c in comps:
+                if c.get("isTrigger"):
+                    continue
+                if c["type"] == "BoxCollider2D":
+                    w, h = (c.get("size") or [1, 1])[:2]
+                    # A piece turned more than 45 degrees lies across on its long side.
+                    half = (h if 45 <= abs(t.get("rotation", 0)) % 180 <= 135 else w) / 2 * scale
+                elif c["type"] == "CircleCollider2D":
+                    half = c.get("radius", 0.5) * scale
+                else:
+                    continue
+                if x - half - ball < column < x + half + ball:
                     return False
-    return True
+        return all(walk(ch, x, scale) for ch in o.get("children", []))
+
+    return all(walk(ch, 0.0, 1.0) for ch in layer_doc(n, assets).get("children", []))
 
 
 class Picker:
