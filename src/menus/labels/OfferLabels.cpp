@@ -19,6 +19,7 @@
 #include "player/PlayerManager.h"
 #include "profile/UserData.h"
 #include "rewards/GiftPage.h"
+#include "rewards/WinAPrizePage.h"
 #include "services/AdsManager.h"
 #include "services/NetworkAvailable.h"
 
@@ -282,6 +283,17 @@ bool GOWinAPrizeLabel::IsAvailable() {
   return pm && !pm->GetLockedCharacters().empty();
 }
 
+void GOWinAPrizeLabel::Init() {
+  if (init) return;
+  init = true;
+  if (WinAPrizePage* page = winAPrizePage.get()) page->onWinAPrize.Add(this, &GOWinAPrizeLabel::OnPrize);
+}
+
+void GOWinAPrizeLabel::OnPrize() {
+  GameManager* gm = GameManager::Instance();
+  if (gm && gm->totalCoins < gm->CoinsToBuyCharacter) gameObject->SetActive(false);
+}
+
 void GOWinAPrizeLabel::OnButton() {
   PlayButtonSound();
   GameOverLabel::OnButton();
@@ -499,8 +511,10 @@ static const bool kOfferLabelsRegistered = [] {
     f.Add("btnRef", &GODoubleGiftLabel::btnRef);
     f.Method("CheckInternetAndShowAd", &GODoubleGiftLabel::CheckInternetAndShowAd);
   });
-  RegisterComponent<GOWinAPrizeLabel>("GOWinAPrizeLabel",
-                                      [](FieldList<GOWinAPrizeLabel>& f) { AddGameOverLabelFields(f); });
+  RegisterComponent<GOWinAPrizeLabel>("GOWinAPrizeLabel", [](FieldList<GOWinAPrizeLabel>& f) {
+    AddGameOverLabelFields(f);
+    f.Add("winAPrizePage", &GOWinAPrizeLabel::winAPrizePage);
+  });
   RegisterComponent<GOTryModesLabel>("GOTryModesLabel", [](FieldList<GOTryModesLabel>& f) { AddTryModes(f); });
   RegisterComponent<GOTryModesWinLabel>("GOTryModesWinLabel", [](FieldList<GOTryModesWinLabel>& f) { AddTryModes(f); });
   RegisterComponent<GOTryLevelsLabel>("GOTryLevelsLabel", [](FieldList<GOTryLevelsLabel>& f) { AddTryLevels(f); });

@@ -12,6 +12,7 @@ namespace zorbly {
 
 class GameOverPage;
 class GiftPage;
+class WinAPrizePage;
 class GameManager;
 class LevelInfo;
 class ScoreAnimation;
@@ -115,8 +116,16 @@ class GODoubleGiftLabel : public GameOverLabel {
 // Wins a character once the player holds the price.
 class GOWinAPrizeLabel : public GameOverLabel {
  public:
+  Ref<zorbly::WinAPrizePage> winAPrizePage;
+
+  // Once: listens to the prize page, so a prize that leaves too few coins for the next one
+  // takes the offer away at once.
+  void Init() override;
   bool IsAvailable() override;
   void OnButton() override;
+
+ private:
+  void OnPrize();
 };
 
 // Sends the player to the game modes, until followed TapsToHide times (across launches).

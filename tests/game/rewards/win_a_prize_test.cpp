@@ -11,6 +11,7 @@
 
 #include "../menus/main_scene_test_support.h"
 #include "core/LevelInfo.h"
+#include "menus/labels/OfferLabels.h"
 #include "platform/ui/Selectable.h"
 #include "player/PlayerManager.h"
 #include "profile/UserData.h"
@@ -137,6 +138,25 @@ TEST_F(WinAPrizeTest, OwnedBatchesAreSkippedAndThePriceTakesTheCoinsDownToZeroAt
       EXPECT_EQ(prize, 7);
       EXPECT_EQ(User().characterBatch, 2);
     }
+  }
+}
+
+TEST_F(WinAPrizeTest, TheGameOverPrizeOfferGoesOnceAPrizeLeavesTooFewCoinsForAnother) {
+  GameObject* card = Obj("GameOverPage/Content/Offers/GOWinAPrizeLabel");
+  ASSERT_TRUE(card);
+  auto* label = card->GetComponent<GOWinAPrizeLabel>();
+  ASSERT_TRUE(label && label->winAPrizePage.get() == Prize()) << "the scene points the offer at the prize page";
+  label->Init();
+  struct Case {
+    int coins;
+    bool stays;
+  } cases[] = {{300, true}, {120, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.coins) + " coins");
+    gm->AddFreeStars(c.coins - gm->totalCoins);
+    card->SetActive(true);
+    Spin();
+    EXPECT_EQ(card->activeSelf(), c.stays);
   }
 }
 
