@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "platform/io/Log.h"
 #include "platform/services/DeviceClock.h"
 
@@ -95,7 +97,9 @@ bool Save(double minStep) {
   if (s.stored >= 0 && now < s.stored + minStep) return true;
   if (s.stored >= 0 && now <= s.stored) return true;
   // Written beside and renamed over, so a crash mid-write leaves the old time, not half a number.
-  const std::string tmp = s.path + ".tmp";
+  // The temporary file is this process's own: copies of a process (the level prover's saved
+  // states) may save at the same moment.
+  const std::string tmp = s.path + "." + std::to_string(static_cast<long>(::getpid())) + ".tmp";
   bool ok = false;
   {
     std::ofstream out(tmp, std::ios::trunc);
