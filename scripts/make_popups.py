@@ -145,15 +145,15 @@ write(sp, {"type": sp, "anim": {"ref": "./Background", "component": "Animation"}
 
 # ---- review: rate the game in the app market, coins when the player comes back ----
 rp = "ReviewPopup"
-reward = node("Reward", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -330], [300, 110]), [image(NAVY, "ui/pill")],
+reward = node("Reward", rt([0.5, 1], [0.5, 1], [0.5, 1], [0, -260], [300, 110]), [image(NAVY, "ui/pill")],
               [node("Coin", rt([0, 0.5], [0, 0.5], [0.5, 0.5], [60, 0], [70, 70]), [image(YELLOW, "ui/coin", sliced=False)]),
                node("Amount", rt([0, 0], [1, 1], [0.5, 0.5], [40, 0], [-100, 0]), [text("200", 60, "#FFFFFFFF", bold=True)])])
-stars = [node("Star%d" % k, rt([0.5, 1], [0.5, 1], [0.5, 0.5], [(k - 2) * 90, -180], [80, 80]),
+stars = [node("Star%d" % k, rt([0.5, 1], [0.5, 1], [0.5, 0.5], [(k - 2) * 90, -190], [76, 76]),
               [image(YELLOW, "ui/star", sliced=False)]) for k in range(5)]
 write(rp, {"type": rp, "anim": {"ref": "./Background", "component": "Animation"}, "background": {"ref": "./Background"},
            "uiAmount": {"ref": "./Background/Card/Reward/Amount", "component": "Text"}, "linksConfig": "config/links"},
       popup(rp, [640, 820], [title(s="RATE ZORBLY")] + stars + [reward,
-            info(-460, 110, "Enjoying the game? Rate it and get 200 coins!"),
+            info(-385, 110, "Enjoying the game? Rate it and get 200 coins!"),
             button("RateButton", [0, 180], [440, 130], GREEN, "\u2605 RATE", calls((rp, rp, "GoToReview")), label_size=50),
             button("CloseRateButton", [0, 60], [300, 100], GREY, "LATER", calls((rp, rp, "ClosePopup")), label_size=40)]))
 
