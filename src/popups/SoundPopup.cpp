@@ -29,19 +29,32 @@ void ShowPair(const Ref<GameObject>& on, const Ref<GameObject>& off, bool isOn) 
 
 void SoundPopup::InitToggles() {
   togglesReady = true;
-  const UserData* p = Profile();
-  const int track = p ? p->musicTrack : 0;
-  for (size_t i = 0; i < toggleList.size(); ++i)
-    if (SpinToggle* t = toggleList[i].get()) t->InitToggle(selectedColor, deselectedColor, static_cast<int>(i) == track);
+  UserData* p = Profile();
+  int track = p ? p->musicTrack : 0;
+  const int count = static_cast<int>(toggleList.size());
+  if (track < 0 || track >= count) {
+    Log::Error("SoundPopup: stored music track " + std::to_string(track) + " is not one of the " + std::to_string(count) +
+               " tracks; the first track is chosen");
+    track = 0;
+    if (p) p->SetMusicTrack(0);
+  }
+  // The chosen toggle first: the group keeps its last toggle on, so the others can then go off.
+  auto init = [&](int i, bool on) {
+    if (SpinToggle* t = toggleList[static_cast<size_t>(i)].get()) t->InitToggle(selectedColor, deselectedColor, on);
+  };
+  if (count > 0) init(track, true);
+  for (int i = 0; i < count; ++i)
+    if (i != track) init(i, false);
 }
 
 void SoundPopup::OpenPopup() {
-  // The first opening sets the track toggles up, which also starts the stored track.
-  if (!togglesReady) InitToggles();
   const AudioManager* a = Audio();
   ShowPair(musicOn, musicOff, a && a->IsMusicPlaying());
   ShowPair(soundOn, soundOff, a && a->IsSoundPlaying());
   Open();
+  // The first opening sets the track toggles up, which also starts the stored track. They are
+  // set once the popup is up, where their group sees them.
+  if (!togglesReady) InitToggles();
 }
 
 // Icons, profile switch (stored at once), audio and the stopped-by-user flag, in this order.
