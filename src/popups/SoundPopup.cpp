@@ -32,6 +32,7 @@ void SoundPopup::InitToggles() {
   UserData* p = Profile();
   int track = p ? p->musicTrack : 0;
   const int count = static_cast<int>(toggleList.size());
+  if (count == 0) return;
   if (track < 0 || track >= count) {
     Log::Error("SoundPopup: stored music track " + std::to_string(track) + " is not one of the " + std::to_string(count) +
                " tracks; the first track is chosen");
@@ -42,7 +43,7 @@ void SoundPopup::InitToggles() {
   auto init = [&](int i, bool on) {
     if (SpinToggle* t = toggleList[static_cast<size_t>(i)].get()) t->InitToggle(selectedColor, deselectedColor, on);
   };
-  if (count > 0) init(track, true);
+  init(track, true);
   for (int i = 0; i < count; ++i)
     if (i != track) init(i, false);
 }
