@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the course files under assets/Levels/ from the layer templates' difficulty ratings.
+"""Writes the course files under assets/Levels/ from the layer templates' difficulty ratings
+and what the templates hold (their obstacles, baskets and floors, read from the prefabs).
 
     python3 scripts/make_levels.py [ASSETS_DIR]
 
 Deterministic (fixed seeds); python3 standard library only. Re-run after changing the
-template table below or the rules, and commit the files it writes. The level names are
-documented in docs/course-content.md.
+templates (scripts/make_templates.py), the table below or the rules, and commit the files it
+writes. The rules and the level names are documented in docs/course-content.md.
 """
 import json
 import os
@@ -13,9 +14,11 @@ import random
 import sys
 
 # Layer number -> (difficulty 0..10, baskets, deadly, note). Number n is
-# assets/prefabs/layers/LayerNN.json and entry n of prefabs/world/LevelLoader.json.
+# assets/prefabs/layers/LayerNN.json and entry n of prefabs/world/LevelLoader.json. What counts
+# as deadly when levels are drawn is read from the prefabs (hazard points, below); the flag here
+# is a note for the reader.
 TEMPLATES = {
-    1: (0, 0, False, "clear start"),
+    1: (0, 0, False, "start"),
     2: (1, 1, False, "centre basket"),
     3: (1, 1, False, "left basket"),
     4: (1, 1, False, "right basket"),
@@ -59,25 +62,43 @@ TEMPLATES = {
     42: (8, 2, True, "sweeping saw"),
     43: (9, 1, True, "spiked walls"),
     44: (10, 1, True, "spinner and saws"),
+    45: (0, 0, False, "hold start"),
+    46: (0, 0, False, "flappy start"),
+    47: (0, 0, False, "limited start"),
 }
 START, FINISH = 1, 13
-PLAYABLE = [n for n in sorted(TEMPLATES) if n not in (START, FINISH)]
+# The start a course opens with, by how its controller's first jump goes. The side of a tap
+# controller's first push is the other side of its last push in the run before, so a start
+# holds the ball whichever way it goes: the start (layer 1) has two floors falling towards lips
+# around the way down; the hold ball is first pushed sideways only and drops nearer the middle,
+# so its floors reach further in (45); the limited ball's first tap is swallowed and it drops
+# straight down from the middle onto one floor (47); the flappy ball only goes straight up, so
+# its floor is a gate whose button hangs over it (46).
+STARTS = {"HoldPlayer": 45, "FlappyPlayer": 46, "LimitPlayer": 47}
+STARTS_ALL = (START, 45, 46, 47)
+PLAYABLE = [n for n in sorted(TEMPLATES) if n not in STARTS_ALL + (FINISH,)]
 
 # Mode name (the controller's name) -> (seed, hardest rating at level 1 and at level 10,
-# middle layers at level 1 and at level 10, layers left out, layer to repeat every few layers).
+# middle layers at level 1 and at level 10, layers left out, layers to come back every third
+# place).
 MODES = {
-    "Default01": (101, 2, 7, 5, 11, (), None),
-    "Default02": (102, 2, 7, 5, 11, (), None),
-    "Default03": (103, 2, 7, 5, 11, (), None),
-    # A time budget: short courses with plenty of baskets.
-    "TimePlayer": (104, 2, 6, 4, 9, (24,), None),
+    "Default01": (101, 3, 8, 5, 11, (), None),
+    "Default02": (102, 3, 8, 5, 11, (), None),
+    "Default03": (103, 3, 8, 5, 11, (), None),
+    # A time budget (5 s between baskets): short courses, a basket in every layer, nothing that
+    # holds the ball back (pits, gates, slow wake-ups).
+    "TimePlayer": (104, 3, 7, 4, 9, (19, 20, 24, 33), None),
     # A tap budget: no pits or gates that eat taps.
-    "LimitPlayer": (105, 2, 6, 4, 8, (19, 24, 33), None),
-    "ThreePointLimit": (106, 2, 7, 5, 10, (), 23),
-    # Wall to wall: nothing that traps a ball crossing from side to side.
-    "WallToWall": (107, 2, 6, 4, 9, (24, 29, 33), None),
-    "HoldPlayer": (108, 2, 6, 4, 9, (), None),
-    "FlappyPlayer": (109, 2, 6, 4, 9, (7, 28, 39), 23),
+    "LimitPlayer": (105, 3, 7, 4, 8, (19, 24, 33), None),
+    "ThreePointLimit": (106, 3, 8, 5, 10, (), (23,)),
+    # Wall to wall: nothing that traps a ball crossing from side to side; open layers with
+    # ledges to bounce off come back.
+    "WallToWall": (107, 3, 7, 4, 9, (19, 24, 29, 33), (6, 11, 12)),
+    # Hold to charge: ledges, steps and pits with high baskets, where a longer hold pays.
+    "HoldPlayer": (108, 3, 7, 4, 9, (), (6, 24, 5)),
+    # Flappy: straight taps, so nothing that roofs the ball's column over a basket (see
+    # flappy_fit) and the three-point zone every third layer.
+    "FlappyPlayer": (109, 3, 7, 4, 9, (7, 28, 39), (23,)),
 }
 
 
@@ -85,33 +106,106 @@ def rating(n):
     return TEMPLATES[n][0]
 
 
-def deadly(n):
-    return TEMPLATES[n][2]
+def layer_doc(n, assets):
+    with open(os.path.join(assets, "prefabs", "layers", "Layer%02d.json" % n)) as f:
+        return json.load(f)
 
 
-def pick(rng, lo, hi, recent, exclude=(), safe=False):
-    pool = [n for n in PLAYABLE if lo <= rating(n) <= hi and n not in exclude and n not in recent
-            and not (safe and deadly(n))]
-    if not pool:  # widen rather than fail
-        pool = [n for n in PLAYABLE if rating(n) <= hi and n not in exclude and not (safe and deadly(n))]
-    return rng.choice(pool)
+def hazard(n, assets):
+    """Hazard points of a template, as `zorbly level difficulty` counts them: 1 for every
+    standing obstacle (a solid collider tagged obstacle), 2 for every moving one (under a clip,
+    or on a kinematic or dynamic body)."""
+    points = 0
+
+    def walk(o, moving):
+        nonlocal points
+        comps = o.get("components", [])
+        moving = moving or any(c["type"] == "Animation" for c in comps) or any(
+            c["type"] == "Rigidbody2D" and c.get("bodyType", "Dynamic") != "Static" for c in comps)
+        if o.get("tag") == "obstacle" and any(
+                c["type"] in ("BoxCollider2D", "CircleCollider2D") and not c.get("isTrigger") for c in comps):
+            points += 2 if moving else 1
+        for ch in o.get("children", []):
+            walk(ch, moving)
+
+    for ch in layer_doc(n, assets).get("children", []):
+        walk(ch, False)
+    return points
 
 
-def course(rng, middle, lo, hi, exclude=(), breather_every=3, repeat=None):
-    """Start layer, `middle` layers rising from easy towards `hi`, the finish."""
-    out = [START]
-    recent = []
+# Templates whose slopes gather a falling ball and let it out in the middle of the course.
+CENTRE_EXIT = (14, 29, 36)
+
+
+def centre_basket(n, assets):
+    """The template has an upright-ish basket near the middle, where a ball let out of a
+    funnel above falls straight in."""
+    def walk(o, x, rot):
+        x += o["transform"]["position"][0]
+        rot = (rot + o["transform"].get("rotation", 0)) % 360
+        for c in o.get("components", []):
+            if c["type"] == "BasketScript" and abs(x) < 1.0 and not 90 < rot < 270:
+                return True
+        return any(walk(ch, x, rot) for ch in o.get("children", []))
+    return any(walk(ch, 0.0, 0) for ch in layer_doc(n, assets).get("children", []))
+
+
+def flappy_fit(n, assets, column=-2.5):
+    """A flappy ball rises and falls in its start column (x = -2.5) unless something knocks it
+    aside: a template suits it when no standing piece but the side walls covers that column."""
+    for ch in layer_doc(n, assets).get("children", []):
+        if ch["name"] in ("LeftWall", "RightWall") or ch.get("tag") not in ("Platform", "Wall", "Tramp", "obstacle"):
+            continue
+        x = ch["transform"]["position"][0]
+        for c in ch.get("components", []):
+            if c["type"] == "BoxCollider2D" and not c.get("isTrigger"):
+                half = c["size"][0] / 2
+                if abs(ch["transform"].get("rotation", 0)) < 45 and x - half - 0.4 < column < x + half + 0.4:
+                    return False
+    return True
+
+
+class Picker:
+    """Draws templates by rating band; prefers ones no course has used yet, so every template
+    turns up somewhere, and never repeats one within three places."""
+
+    def __init__(self, rng, used):
+        self.rng, self.used = rng, used
+
+    def pick(self, lo, hi, recent, allowed, deadly):
+        def pool(lo_, hi_):
+            return [n for n in allowed
+                    if lo_ <= rating(n) <= hi_ and n not in recent and (HAZARD[n] > 0) == deadly]
+
+        cands = pool(lo, hi)
+        widen = 1
+        while not cands and widen < 11:
+            cands = pool(lo - widen, hi + widen)
+            widen += 1
+        fresh = [n for n in cands if n not in self.used]
+        n = self.rng.choice(fresh or cands)
+        self.used.add(n)
+        return n
+
+
+def course(picker, start, middle, deadly, lo, hi, allowed, repeat=None):
+    """The start, `middle` layers, the finish. `deadly` of the middle layers hold obstacles,
+    spread evenly and never the first; the rating band climbs from `lo` to `hi` through the
+    level, so the last layers are the hardest. Layers in `repeat` come back every third place."""
+    deadly = min(deadly, middle - 1)
+    # Evenly spread over places 1 .. middle - 1, the last one at the end.
+    spots = {middle - 1 - (j * (middle - 1)) // deadly for j in range(deadly)} if deadly else set()
+    out, recent = [start], []
     for k in range(middle):
-        if repeat and k % 3 == 1:
-            n = repeat
-        elif k == 0:
-            n = pick(rng, 1, min(hi, 2), recent, exclude, safe=True)
-        elif breather_every and k % breather_every == breather_every - 1:
-            n = pick(rng, 1, max(2, hi - 3), recent, exclude, safe=True)
+        top = lo + (hi - lo) * (k + 1) / middle
+        # A layer that lets the ball out in the middle is not followed by a basket there.
+        here = [n for n in allowed if not CENTRE_BASKET[n]] if out[-1] in CENTRE_EXIT else allowed
+        if repeat and k % 3 == 1 and k not in spots and repeat[(k // 3) % len(repeat)] in here:
+            n = repeat[(k // 3) % len(repeat)]
+        elif k in spots:
+            n = picker.pick(round(top) - 2, round(top), recent, here, True)
         else:
-            # The band climbs through the level: the last layers are the hardest.
-            top = lo + (hi - lo) * (k + 1) / middle
-            n = pick(rng, max(1, round(top) - 2), max(1, round(top)), recent, exclude)
+            n = picker.pick(1, max(2, round(top) - 1), recent, here, False)
         out.append(n)
         recent = (recent + [n])[-3:]
     out.append(FINISH)
@@ -122,44 +216,94 @@ def lerp(a, b, t):
     return round(a + (b - a) * t)
 
 
-def standard_levels():
-    rng = random.Random(2026)
-    levels = {}
-    for i in range(1, 31):
+def level_hazard(layers):
+    return sum(HAZARD[n] for n in layers)
+
+
+def climbing(make, count, first, last):
+    """Levels 1..count from make(i, attempt): level i aims at hazard points climbing evenly from
+    `first` (at the first level with a deadly layer) to `last`, never below the level before and
+    never the same three times running. Of up to 40 draws the one nearest that aim is kept."""
+    levels, prev, flat = [], 0, 0
+    for i in range(1, count + 1):
+        aim = first + (last - first) * (i - 1) / max(1, count - 1)
+        want = max(aim, prev + (1 if flat >= 1 else 0))
+        best, best_cost = None, None
+        for attempt in range(40):
+            layers = make(i, attempt)
+            h = level_hazard(layers)
+            if h == 0 and aim < 1:
+                best = layers
+                break
+            cost = (100 if h < want else 0) + abs(h - want)
+            if best is None or cost < best_cost:
+                best, best_cost = layers, cost
+        levels.append(best)
+        h = level_hazard(best)
+        flat = flat + 1 if h == prev else 0
+        prev = h
+    return levels
+
+
+def push(attempt):
+    """Later draws of a level that stays under its aim: a rating band one higher after every
+    ten draws, one more deadly layer after twenty."""
+    return attempt // 10, attempt // 20
+
+
+def standard_levels(used):
+    # Level i of 30: 5 to 14 middle layers; no deadly layer in levels 1 and 2, one in level 3,
+    # then steadily more, up to 60 % of the middle layers at level 30; ratings 3 to 8.
+    def make(i, attempt):
         t = (i - 1) / 29
-        hi = lerp(2, 8, t)
-        levels["Level%02d" % i] = course(rng, lerp(5, 14, t), max(1, hi - 3), hi)
-    return levels
+        middle = lerp(5, 14, t)
+        deadly = 0 if i < 3 else max(1, round(1 + (i - 3) / 27 * (0.6 * middle - 1)))
+        picker = Picker(random.Random(2026 * 100 + i * 7 + attempt), used)
+        return course(picker, START, middle, deadly + push(attempt)[1], 1, lerp(3, 8, t) + push(attempt)[0], PLAYABLE)
+    return {"Level%02d" % (i + 1): l for i, l in enumerate(climbing(make, 30, -1.0, 24))}
 
 
-def extreme_levels():
-    rng = random.Random(4052)
-    levels = {}
-    for i in range(1, 11):
+def extreme_levels(used):
+    # 11 to 20 middle layers, 70 % to 80 % of them deadly, ratings 6 to 10.
+    def make(i, attempt):
         t = (i - 1) / 9
-        hi = lerp(7, 10, t)
-        levels["Extreme%02d" % i] = course(rng, lerp(11, 20, t), hi - 3, hi, breather_every=4)
-    return levels
+        middle = lerp(11, 20, t)
+        deadly = round(middle * (0.7 + 0.1 * t))
+        picker = Picker(random.Random(4052 * 100 + i * 7 + attempt), used)
+        return course(picker, START, middle, deadly + push(attempt)[1], 5, lerp(8, 10, t) + push(attempt)[0], PLAYABLE)
+    return {"Extreme%02d" % (i + 1): l for i, l in enumerate(climbing(make, 10, 26, 60))}
 
 
-def mode_levels():
+def mode_allowed(mode, exclude):
+    allowed = [n for n in PLAYABLE if n not in exclude]
+    if mode == "FlappyPlayer":
+        allowed = [n for n in allowed if FLAPPY_FIT[n]]
+    return allowed
+
+
+def mode_levels(used):
     levels = {}
     for mode, (seed, hi0, hi1, n0, n1, exclude, repeat) in MODES.items():
-        rng = random.Random(seed)
-        for i in range(1, 11):
+        allowed = mode_allowed(mode, exclude)
+
+        def make(i, attempt):
             t = (i - 1) / 9
-            hi = lerp(hi0, hi1, t)
-            levels["%sLevel%02d" % (mode, i)] = course(rng, lerp(n0, n1, t), max(1, hi - 3), hi, exclude,
-                                                      repeat=repeat)
+            middle = lerp(n0, n1, t)
+            deadly = 0 if i == 1 else max(1, round(middle * 0.5 * t))
+            picker = Picker(random.Random(seed * 100 + i * 7 + attempt), used)
+            return course(picker, STARTS.get(mode, START), middle, deadly + push(attempt)[1], 1,
+                          lerp(hi0, hi1, t) + push(attempt)[0], allowed, repeat)
+        for i, l in enumerate(climbing(make, 10, -1.5, 14)):
+            levels["%sLevel%02d" % (mode, i + 1)] = l
     return levels
 
 
-def weighted_pool(top, exclude=(), basket_weight=3):
+def weighted_pool(top, allowed=None, basket_weight=3):
     """Every playable layer up to rating `top`: gentle basket layers several times over, so
     a basket comes by often and a hard layer only now and then."""
     pool = []
-    for n in PLAYABLE:
-        if rating(n) > top or n in exclude:
+    for n in (allowed or PLAYABLE):
+        if rating(n) > top:
             continue
         r = rating(n)
         w = basket_weight if r <= 2 else 2 if r <= 4 else 1
@@ -185,13 +329,14 @@ def endless_levels():
                                     weighted_pool(6, basket_weight=4)),
     }
     for mode, (_, _, hi1, _, _, exclude, repeat) in MODES.items():
-        opening = [[START], [n for n in (2, 3, 4, 9, 14) if n not in exclude],
-                   [n for n in (5, 6, 7, 8, 10) if n not in exclude]]
+        allowed = mode_allowed(mode, exclude)
+        opening = [[STARTS.get(mode, START)], [n for n in (2, 3, 4, 9, 14) if n in allowed],
+                   [n for n in (5, 6, 7, 8, 10) if n in allowed]]
         if repeat:
-            opening.append([repeat])
-        pool = weighted_pool(min(8, hi1 + 1), exclude)
-        if repeat:
-            pool += [repeat] * 2
+            opening.append([repeat[0]])
+        pool = weighted_pool(min(8, hi1 + 1), allowed)
+        for n in repeat or ():
+            pool += [n] * 2
         files["%sEndless" % mode] = endless(opening, pool)
     return files
 
@@ -210,14 +355,27 @@ def endless_text(name, plan):
     return json.dumps({"Name": name, "Endless": True, "Layers": slots}, separators=(",", ":"))
 
 
+HAZARD, FLAPPY_FIT, CENTRE_BASKET = {}, {}, {}
+
+
 def main():
     assets = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "assets")
+    # The templates' own content decides what is deadly and what suits the flappy ball.
+    templates = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    for n in TEMPLATES:
+        HAZARD[n] = hazard(n, templates)
+        FLAPPY_FIT[n] = flappy_fit(n, templates)
+        CENTRE_BASKET[n] = centre_basket(n, templates)
     folder = os.path.join(assets, "Levels")
     os.makedirs(folder, exist_ok=True)
     texts = {"TutorialLevel": plain_text("TutorialLevel", tutorial())}
-    for group in (standard_levels(), extreme_levels(), mode_levels()):
+    used = set()
+    for group in (standard_levels(used), extreme_levels(used), mode_levels(used)):
         for name, layers in group.items():
             texts[name] = plain_text(name, layers)
+    unused = [n for n in PLAYABLE if n not in used]
+    if unused:
+        raise SystemExit("templates no level uses: %s" % unused)
     for name, plan in endless_levels().items():
         texts[name] = endless_text(name, plan)
     for name, text in texts.items():

@@ -2,6 +2,7 @@
 """Builds the layer templates, the template list, the environment skins, their sprite
 recipes and the course animation clips. Deterministic; python3 standard library only."""
 import json
+import math
 import os
 import sys
 
@@ -298,8 +299,46 @@ def layer(num, size, title, difficulty, build):
     return L
 
 
-def t01(L):  # a clear start: nothing to touch
-    star(L, "Star", 0, -0.5)
+def tee(L, side, end_x, name="Tee"):
+    """Half of a start: a floor under the ball's first jump, from the wall on `side` (-1 left,
+    +1 right) to x = `end_x`, falling towards a low lip at that end. A ball left alone lands on
+    the floor and comes to rest against the lip; a tap hops it over the lip into the open part
+    beyond, and the course begins. The lip is lower than the ball's radius: it stops a rolling
+    ball, but it does not hold back one that a tap lifts while it leans on it."""
+    width, tilt, lip = WALL_IN - side * end_x, 4.0, 0.25
+    drop = width / 2 * math.sin(math.radians(tilt))
+    platform(L, name + "Floor", (side * WALL_IN + end_x) / 2, -2.3, width, side * tilt)
+    wall(L, name + "Lip", end_x - side * 0.15, -2.3 - drop + 0.15 + lip / 2, 0.3, lip)
+
+
+def t01(L):  # the start: two floors under the first jump, whichever way it goes (the side of a
+    # tap controller's first push depends on the taps of the run before), the way down between
+    # their lips, one hop wide
+    tee(L, -1, -2.1, name="TeeLeft")
+    tee(L, 1, 2.1, name="TeeRight")
+    star(L, "Star", 0, 0.0)
+
+
+def t45(L):  # the start for the hold ball: its first push is sideways only, so it drops onto the
+    # floors 2 units out from the middle; they reach further in, and the hold sets the hop
+    tee(L, -1, -1.75, name="TeeLeft")
+    tee(L, 1, 1.75, name="TeeRight")
+    star(L, "Star", 0, 0.0)
+
+
+def t46(L):  # the flappy start: straight taps only, so the floor is a gate and its button hangs
+    # over the ball, out of reach of the first jump: a tap, and a second one at the top of that
+    # jump, open the way
+    gate(L, "Gate", 0.0, -2.3, 2 * WALL_IN)
+    button(L, "Button", -2.5, 2.2, ["Gate"])
+    star(L, "Star", -2.5, 3.2)
+
+
+def t47(L):  # the start for the limited ball: its first tap is swallowed and it drops straight
+    # down from the middle, onto one floor from the right wall past the middle; its first push
+    # goes left, over the lip, to the way down on the left
+    tee(L, 1, -0.9)
+    star(L, "Star", -2.7, 0.0)
 
 
 def t02(L):
@@ -366,10 +405,12 @@ def t13(L):  # the finish
     finish(L, "Finish", -0.6)
 
 
-def t14(L):  # a funnel that guides the ball into the basket
+def t14(L):  # a funnel that gathers the ball in the middle; the basket is off its mouth, so the
+    # ball must be steered aside into it
     platform(L, "FunnelLeft", -2.7, 0.6, 3.2, -22)
     platform(L, "FunnelRight", 2.7, 0.6, 3.2, 22)
-    basket(L, "Basket", 0, -1.8)
+    basket(L, "Basket", 2.0, -2.0)
+    star(L, "Star", 0, -1.6)
 
 
 def t15(L):
@@ -379,11 +420,12 @@ def t15(L):
 
 
 def t16(L):
-    block(L, "Block", 0, 0.2, 1.4, 1.4)
-    spikes(L, "BlockSpikes", 0, 1.15, 1.2)
-    # Clear of the walls by more than the ball's width: a gap just under it wedges the ball.
-    basket(L, "BasketLeft", -2.5, -1.8)
-    basket(L, "BasketRight", 2.5, -1.8)
+    block(L, "Block", 0, 0.2, 2.2, 1.4)
+    spikes(L, "BlockSpikes", 0, 1.15, 2.0)
+    # Tucked under the block: a ball falling past its sides misses them, one steered in under
+    # it scores. Between them more than the ball's width, so it never sits on both inner rims.
+    basket(L, "BasketLeft", -1.2, -2.5)
+    basket(L, "BasketRight", 1.2, -2.5)
 
 
 def t17(L):
@@ -434,8 +476,10 @@ def t22(L):  # a saw drops in, then sweeps from side to side for ever
 def t23(L):  # a three-point zone: taps made inside it do not score
     zone(L, "ThreePoint", "ThreePointLimit", 0, -0.1, 3.4, 1.9, sprite="layer/zone_threepoint")
     basket(L, "Basket", 0, -1.9)
-    platform(L, "LedgeLeft", -3.2, 1.8, 1.8, -10)
-    platform(L, "LedgeRight", 3.2, 1.8, 1.8, 10)
+    # The ledges fall towards the walls, short of them by more than the ball's width: a ball
+    # landing on them runs off down the wall, past the zone (not into a corner that holds it).
+    platform(L, "LedgeLeft", -2.7, 1.8, 1.2, 10)
+    platform(L, "LedgeRight", 2.7, 1.8, 1.2, -10)
 
 
 def t24(L):  # a pit with a high basket: the double-tap hint helps here
@@ -443,8 +487,9 @@ def t24(L):  # a pit with a high basket: the double-tap hint helps here
     wall(L, "PitLeft", -1.9, -2.25, 0.3, 1.5)
     wall(L, "PitRight", 1.9, -2.25, 0.3, 1.5)
     zone(L, "DoubleTapZone", "DoubleTap", 0, -2.2, 3.4, 1.4, sprite="layer/zone_doubletap")
-    basket(L, "Basket", -3.0, 0.4)
-    basket(L, "Basket2", 3.0, 1.6)
+    # Out of the lanes a ball sliding down a wall falls in.
+    basket(L, "Basket", -2.4, 0.4)
+    basket(L, "Basket2", 2.4, 1.6)
 
 
 def t25(L):  # spike balls roll down a slope into a vortex that swallows them
@@ -457,8 +502,9 @@ def t25(L):  # spike balls roll down a slope into a vortex that swallows them
 
 def t26(L):
     spinner(L, "Spinner", 0, 0.3, 3.2, 70)
-    basket(L, "BasketLeft", -3.0, -2.4)
-    basket(L, "BasketRight", 3.0, -2.4)
+    # Out of the lanes a ball sliding down a wall falls in.
+    basket(L, "BasketLeft", -2.3, -2.4)
+    basket(L, "BasketRight", 2.3, -2.4)
 
 
 def t27(L):
@@ -482,7 +528,8 @@ def t29(L):  # a narrow channel
     platform(L, "RoofLeft", -2.83, 2.63, 2.9, -15.3)
     platform(L, "RoofRight", 2.83, 2.63, 2.9, 15.3)
     saw(L, "Saw", -3.0, -2.6, 0.4)
-    basket(L, "Basket", 0, -2.4)
+    # Beside the channel's mouth, not under it: a ball that drops out of it falls past.
+    basket(L, "Basket", 2.4, -2.5)
     star(L, "Star", 0, 1.6)
 
 
@@ -536,7 +583,8 @@ def t36(L):  # a funnel of spiked slopes, the basket in the gap
     spikes(L, "SpikesLeft", -2.75, 0.45, 2.4, 155)
     platform(L, "SlopeRight", 2.6, 0.8, 3.0, 25)
     spikes(L, "SpikesRight", 2.75, 0.45, 2.4, 205)
-    basket(L, "Basket", 0, -1.4)
+    # Off the funnel's mouth: the ball must be steered aside into it.
+    basket(L, "Basket", -2.3, -2.4)
     saw(L, "Saw", 2.7, -3.0, 0.4)
 
 
@@ -588,8 +636,8 @@ def t42(L):  # a swinging saw on a loop after it has dropped in
          "loopStartTime": 1.0}])
     mover(L, "Sweep", 0, 0.8, "LayerEnterAndSweep", [saw_node("Saw", (0, 0), 0.55)], auto=False,
           initial=(5.4, 0))
-    basket(L, "BasketLeft", -2.6, -2.2, 20)
-    basket(L, "BasketRight", 2.6, -2.2, -20)
+    basket(L, "BasketLeft", -2.0, -2.4, 20)
+    basket(L, "BasketRight", 2.0, -2.4, -20)
 
 
 def t43(L):  # spiked walls both sides all the way down
@@ -611,7 +659,7 @@ def t44(L):
 
 
 CATALOGUE = [
-    (1, 7, "Clear start", 0, t01),
+    (1, 7, "Start (two floors)", 0, t01),
     (2, 6, "Centre basket", 1, t02),
     (3, 6, "Left basket", 1, t03),
     (4, 6, "Right basket", 1, t04),
@@ -655,6 +703,9 @@ CATALOGUE = [
     (42, 8, "Sweeping saw", 8, t42),
     (43, 7, "Spiked walls", 9, t43),
     (44, 8, "Spinner and saws", 10, t44),
+    (45, 7, "Hold start", 0, t45),
+    (46, 7, "Flappy start", 0, t46),
+    (47, 7, "Limited start", 0, t47),
 ]
 
 

@@ -13,6 +13,8 @@
 
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/LevelDifficulty.h"
+#include "app/LevelIdleCheck.h"
 #include "levels/LevelLoader.h"
 #include "levels/authoring/LevelLoaderPreview.h"
 #include "levels/authoring/LevelReading.h"
@@ -53,7 +55,9 @@ int Usage(const std::string& why) {
                "usage: zorbly level preview NAME --out FILE.png [--bottom-to-top] [--scale PX_PER_UNIT] [--seed N]\n"
                "                           [--assets DIR]\n"
                "       zorbly level search 3,12 [--assets DIR]\n"
-               "       zorbly level check [--assets DIR]\n",
+               "       zorbly level check [--assets DIR]\n"
+               "       zorbly level idle-check NAME...|--all [--seconds S] [--seeds N] [--part K/N] [--assets DIR]\n"
+               "       zorbly level difficulty NAME...|--all [--assets DIR]\n",
                why.c_str());
   return 2;
 }
@@ -356,6 +360,8 @@ int RunLevelTool(const std::vector<std::string>& args) {
   ToolOptions o;
   if (args.empty()) return Usage("expected preview, search or check");
   o.command = args[0];
+  if (o.command == "idle-check") return RunLevelIdleCheck({args.begin() + 1, args.end()});
+  if (o.command == "difficulty") return RunLevelDifficulty({args.begin() + 1, args.end()});
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {

@@ -205,6 +205,10 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& out, std::st
       if (args.size() != 2 || args[0] != "check" || (args[1] != "visible" && args[1] != "silent"))
         return fail("network: expected 'network check visible' or 'network check silent'");
       c.text = args[1];
+    } else if (name == "open") {
+      c.op = ScriptOp::OpenPage;
+      if (!count(1, "a page name")) return false;
+      c.text = args[0];
     } else if (name == "expect") {
       if (!args.empty() && args[0] == "page") {
         c.op = ScriptOp::ExpectPage;
@@ -436,6 +440,12 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
       std::string why;
       if (!Automation::RunAction("network check", c.text, why)) return Fail(c, "network check " + c.text + ": " + why);
       return Next::Done;
+    }
+    case ScriptOp::OpenPage: {
+      std::string why;
+      if (!Automation::RunAction("open page", c.text, why)) return Fail(c, "open " + c.text + ": " + why);
+      frames = 1;
+      return Next::Frames;
     }
     case ScriptOp::Quit:
       return Next::Quit;

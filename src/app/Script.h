@@ -9,7 +9,7 @@
 namespace zorbly {
 
 enum class ScriptOp { Wait, Frames, Tap, Down, Up, Press, Back, Pause, Resume, Clock, Elapse, Screenshot, Dump, ExpectPage, ExpectText,
-                      UntilPage, UntilPopup, Resize, NetworkCheck, Quit };
+                      UntilPage, UntilPopup, Resize, NetworkCheck, OpenPage, Quit };
 
 struct ScriptCommand {
   ScriptOp op = ScriptOp::Quit;

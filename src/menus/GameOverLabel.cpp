@@ -3,13 +3,52 @@
 #include <algorithm>
 #include <string>
 
+#include "core/GameManager.h"
 #include "platform/anim/Animation.h"
+#include "platform/io/EventLog.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
 
 namespace zorbly {
 
+void GameOverLabel::AnimateButton(bool on) {
+  if (Image* bg = uiBackgroundImage.get()) bg->color = on ? ActiveColor : InactiveColor;
+  active = !on;
+}
+
+void GameOverLabel::Update() {
+  if (!uiBackgroundImage || Time::time < timer) return;
+  AnimateButton(active);
+  timer = Time::time + TimeToChange;
+}
+
+void GameOverLabel::OnButton() {
+  gameObject->SetActive(false);
+  GameManager* gm = GameManager::Instance();
+  const LevelInfo* level = gm ? gm->currentLevel.get() : nullptr;
+  Analytics().Send("qelvo.LabelPressed", {{"LabelName", uiText ? uiText->text : std::string()},
+                                          {"GameMode", level ? ToString(level->currentGameplay) : std::string()},
+                                          {"Endless", level && level->isendless},
+                                          {"TotalCoins", gm ? gm->totalCoins : 0},
+                                          {"PlayedGames", gm ? gm->playedGames : 0},
+                                          {"CurrentSessionScore", gm ? gm->ActualScore() : 0}});
+}
+
 void GameOverLabel::Animate(bool instant) {
   if (Animation* a = anim.get()) a->Play(instant ? "LabelAnimation" : "LabelAnimationDelayed");
+}
+
+void GameOverLabel::LockButton(const Ref<Button>& button) {
+  if (!button) return;
+  StopRoutine("ButtonLock");
+  StartRoutine("ButtonLock", ButtonLock(button));
+}
+
+Routine GameOverLabel::ButtonLock(Ref<Button> button) {
+  if (Button* b = button.get()) b->interactable = false;
+  co_await WaitSeconds(kButtonLockSeconds);
+  if (Button* b = button.get()) b->interactable = true;
 }
 
 std::vector<Ref<GameOverLabel>> SortedByPriority(const std::vector<Ref<GameOverLabel>>& list) {

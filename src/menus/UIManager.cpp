@@ -31,6 +31,17 @@ void UIManager::Awake() {
   Automation::SetPageProvider([this] { return CurrentPageName(); });
   Automation::SetPopupsProvider([this] { return OpenPopupNames(); });
   Automation::SetTextsProvider([this] { return VisibleTexts(); });
+  // A script's `open NAME`: the page change a button would ask for, so a page can be tried
+  // without playing the way that leads to it.
+  Automation::SetAction("open page", [this](const std::string& name, std::string& error) {
+    MenuPages page{};
+    if (!TryParseEnum(name, page) || page == MenuPages::INVALID_PAGE) {
+      error = "no page is called " + name;
+      return false;
+    }
+    ChangePage(page);
+    return true;
+  });
   dumpProvider_ = Automation::AddDumpProvider([this](Json& out) {
     out["page"] = CurrentPageName();
     out["pageIndex"] = currentPageIndex;
@@ -61,6 +72,7 @@ void UIManager::OnDestroy() {
   Automation::SetPageProvider({});
   Automation::SetPopupsProvider({});
   Automation::SetTextsProvider({});
+  Automation::SetAction("open page", nullptr);
   if (dumpProvider_) Automation::RemoveDumpProvider(dumpProvider_);
   dumpProvider_ = 0;
   if (instance == this) instance = nullptr;

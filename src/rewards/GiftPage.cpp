@@ -9,6 +9,7 @@
 #include "menus/MainPage.h"
 #include "menus/ScoreAnimation.h"
 #include "menus/UIManager.h"
+#include "menus/labels/OfferLabels.h"
 #include "platform/anim/Animation.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
@@ -177,6 +178,8 @@ void GiftPage::OpenGift() {
     e->Animate(true);
   }
   if (GameOverLabel* d = doubleGift.get()) {
+    // The double pays what this gift paid: the later amount once a gift was opened before.
+    if (auto* dg = dynamic_cast<GODoubleGiftLabel*>(d)) dg->firstGiftOpened = firstGiftOpened;
     d->gameObject->SetActive(true);
     d->Activate();
     d->Animate(false);

@@ -1,8 +1,8 @@
-# The end of a main endless run as a player meets it, driven by scripted taps only: one tap
-# and the ball drops down the course on its own. Seed 5 dies at score 2 (a continue is
-# offered; after the continue, a tap every 2 s kills it again), seeds 1 and 4 die at 0 and 1
-# (none is). Checked through dumps, the analytics
-# file and the settings store:
+# The end of a main endless run as a player meets it, driven by scripted taps only: a tap in
+# the first jump, one more 2.5 s later to hop the ball off the start tee, and it drops down the
+# course on its own. Seed 5 dies at score 3 (a continue is offered; after the continue, a tap
+# every 2 s kills it again), seeds 1 and 7 die at 0 and 1 (none is). Checked through dumps, the
+# analytics file and the settings store:
 # - with --ads reward, ContinueButton then TapButton puts the ball back idle at the checkpoint
 #   of its death layer, the tap resumes, the second death ends the run without an offer, the
 #   game-over page has the score, the best (stored) and the coins, and RetryButton starts anew;
@@ -14,8 +14,8 @@
 . "$(dirname "$0")/lib/common.bash"
 
 SIZE=360x640
-# The start of every run: the loading screen, play, one tap.
-start() { printf 'wait 9\npress PlayButton\nwait 0.5\ntap\n'; }
+# The start of every run: the loading screen, play, a tap, and the tap off the start tee.
+start() { printf 'wait 9\npress PlayButton\nwait 0.5\ntap\nwait 2.5\ntap\n'; }
 
 # play NAME SEED ADS: runs the script on stdin; its dumps and pictures go to $WORK/NAME.
 play() {
@@ -29,7 +29,7 @@ play() {
 d="$WORK/reward"
 {
   start
-  printf 'wait 7.9\ndump %s/a.json\nscreenshot %s/offer.png\n' "$d" "$d"
+  printf 'wait 5.9\ndump %s/a.json\nscreenshot %s/offer.png\n' "$d" "$d"
   printf 'press ContinueButton\nwait 4.5\ndump %s/b.json\nscreenshot %s/taphint.png\n' "$d" "$d"
   printf 'press TapButton\nframes 10\ndump %s/c.json\n' "$d"
   # A tap every 2 s from here gets this ball killed again within 12 s.
@@ -41,7 +41,7 @@ d="$WORK/reward"
 d="$WORK/skip"
 {
   start
-  printf 'wait 7.9\ndump %s/a.json\npress ContinueButton\nwait 2\ndump %s/b.json\n' "$d" "$d"
+  printf 'wait 5.9\ndump %s/a.json\npress ContinueButton\nwait 2\ndump %s/b.json\n' "$d" "$d"
   printf 'press HomeButton\nframes 5\ndump %s/c.json\n' "$d"
 } | play skip 5 skip
 
@@ -49,19 +49,19 @@ d="$WORK/skip"
 d="$WORK/closed"
 {
   start
-  printf 'wait 7.9\npress ContinueButton\nwait 1\ndump %s/a.json\npress CloseVideoButton\nwait 1\ndump %s/b.json\n' "$d" "$d"
+  printf 'wait 5.9\npress ContinueButton\nwait 1\ndump %s/a.json\npress CloseVideoButton\nwait 1\ndump %s/b.json\n' "$d" "$d"
 } | play closed 5 reward
 
 # ---- the offer left alone ----
 d="$WORK/alone"
 {
   start
-  printf 'wait 5\n'
+  printf 'wait 3.5\n'
   for i in $(seq 1 80); do printf 'frames 6\ndump %s/p%02d.json\n' "$d" "$i"; done
 } | play alone 5 reward
 
 # ---- deaths at 0 and 1 ----
-for seed in 1 4; do
+for seed in 1 7; do
   d="$WORK/low$seed"
   {
     start
@@ -151,7 +151,7 @@ if opened is not None and ended is not None:
 check(not events("alone", "qelvo.ContinuePressed"), "alone: continue pressed by nobody")
 
 # Deaths at 0 and 1.
-for seed in (1, 4):
+for seed in (1, 7):
     ps = [dump(p) for p in sorted(glob.glob(f"{work}/low{seed}/p*.json"))]
     deaths = events(f"low{seed}", "qelvo.EndlessPlayerDeath")
     check(deaths and deaths[0]["CurrentScore"] <= 1, f"low{seed}: first death {deaths[:1]} (a death at 0 or 1 wanted)")

@@ -1,5 +1,5 @@
 # The level lists as a new player meets them, headless, on the shipped scene with the first and
-# the last standard level swapped for a course that ends at once (start, finish; the fixtures in
+# the last standard level swapped for a course that ends at once (a centre basket, then the finish; the fixtures in
 # fixtures/level_lists), so no tap timing of the real courses matters:
 # - main page → LEVELS: level 1 playable, level 3 (two beyond the unlocked one) does nothing;
 # - level 1 played to its finish: the win page with the level's name and the coins;

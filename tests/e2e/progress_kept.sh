@@ -24,10 +24,10 @@ make_profile() {
     "UPDATE prefs SET value = 100 WHERE key = 'TotalCoins'"
 }
 
-# The built-in player on seed 3 is in the middle of its first run after 25 s, with a score
+# The built-in player on seed 3 is in the middle of its first run after 32 s, with a score
 # above 4. The script then pauses the run (so nothing changes any more), dumps it and waits.
 mid_script() {
-  printf 'wait 25\npause\nframes 2\ndump %s\n%s\n' "$1" "$2" >"$WORK/mid.script"
+  printf 'wait 32\npause\nframes 2\ndump %s\n%s\n' "$1" "$2" >"$WORK/mid.script"
 }
 
 # wait_for FILE SECONDS: until FILE exists.

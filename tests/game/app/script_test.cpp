@@ -82,6 +82,8 @@ TEST(ScriptParse, RejectsBadLinesNamingThem) {
       {"network check", "script:1: network: expected 'network check visible' or 'network check silent'"},
       {"network check loud", "script:1: network: expected 'network check visible'"},
       {"network ping visible", "script:1: network: expected 'network check visible'"},
+      {"open", "script:1: open takes 1 argument"},
+      {"open Win Page", "script:1: open takes 1 argument"},
   };
   for (const auto& c : cases) {
     std::vector<ScriptCommand> cmds;

@@ -15,6 +15,7 @@
 #include "platform/io/Json.h"
 #include "platform/io/LogCapture.h"
 #include "platform/io/Resources.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/scene/Engine.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -155,6 +156,39 @@ TEST_F(LevelsContentTest, EveryFileReadsAndUsesOnlyShippedTemplates) {
         EXPECT_FALSE(finishes.count(course[i])) << "a finish layer before the end, at " << i + 1;
     }
   }
+}
+
+// Every template turns up in some shipped course, and every course opens on a start that holds
+// a ball left alone (the tee, the two-floor tee, the flappy gate: the templates holding a floor
+// across the ball's first fall), so the first points always take a tap.
+TEST_F(LevelsContentTest, EveryTemplateIsUsedAndEveryCourseOpensOnAStart) {
+  std::set<int> used;
+  std::set<int> starts;
+  for (const LevelFileInfo& l : ShippedLevels()) {
+    SCOPED_TRACE(l.name);
+    for (const std::vector<int>& g : l.groups) used.insert(g.begin(), g.end());
+    ASSERT_FALSE(l.groups.empty());
+    ASSERT_FALSE(l.groups.front().empty());
+    if (l.endless) {
+      EXPECT_EQ(l.groups.front().size(), 1u) << "an endless course's first slot is its start";
+    }
+    starts.insert(l.groups.front().front());
+  }
+  for (int n = 1; n <= templateCount; ++n) EXPECT_TRUE(used.count(n)) << "layer number " << n << " is in no course";
+  for (int n : starts) {
+    SCOPED_TRACE("start layer " + std::to_string(n));
+    GameObject* start = LoadPrefab("prefabs/layers/" + std::string(n < 10 ? "Layer0" : "Layer") + std::to_string(n));
+    ASSERT_TRUE(start);
+    // Floors (platforms or a gate) over half the course's width hold the first fall.
+    float covered = 0;
+    for (Transform* t : start->GetComponentsInChildren<Transform>(true)) {
+      BoxCollider2D* b = t->gameObject->GetComponent<BoxCollider2D>();
+      if (b && t->gameObject->CompareTag("Platform")) covered += b->size().x;
+    }
+    EXPECT_GE(covered, 4.2f) << "a start must hold the untouched ball on a floor";
+    EXPECT_TRUE(finishes.count(n) == 0);
+  }
+  EXPECT_GE(starts.size(), 3u);
 }
 
 }  // namespace

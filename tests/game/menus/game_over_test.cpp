@@ -70,6 +70,7 @@ class GameOverTest : public testing::MainSceneTest {
     gm->currentLevel = level;
     gm->levelCollectCoins = score * gm->CoinMultiplier;
     gm->FromGame = true;
+    ++gm->PlaysLost;  // as a lost run counts itself before its page shows
     ui->ChangePage(MenuPages::GameOverPage);
     Frames(1);
   }
@@ -264,7 +265,7 @@ TEST_F(GameOverTest, TheCoinsMissingForTheNextCharacterShowWhenDue) {
     page->DisplayRemaining(true);
     EXPECT_EQ(next->gameObject->activeSelf(), c.shown);
     if (c.shown) {
-      EXPECT_EQ(TextAt("GameOverPage/Content/UntilNextLabel/Count"), std::to_string(120 - c.coins));
+      EXPECT_EQ(TextAt("GameOverPage/Content/Offers/UntilNextLabel/Count"), std::to_string(120 - c.coins));
       EXPECT_TRUE(Playing(next->anim, c.entrance));
       EXPECT_EQ(next->deathCounter, 0);
     }
@@ -286,7 +287,7 @@ TEST_F(GameOverTest, ShowingAgainWithoutANewRunKeepsTheTextsAndOffersNothing) {
   GameObject* host = scene->CreateGameObject("Offer", Obj("GameOverPage/Content/Offers")->transform);
   auto* label = host->AddComponent<CountingLabel>();
   label->available = true;
-  page->sortedLabels.emplace_back(label);
+  page->sortedLabels = {label};  // the only offer of endless runs here
   ShowGameOver(7, gm->MainEndlessLevel);
   EXPECT_EQ(label->activations, 1);
   EXPECT_EQ(page->currentLabelNumber, 1);

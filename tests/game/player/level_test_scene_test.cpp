@@ -46,18 +46,23 @@ TEST_F(LevelSceneTest, TheBallStartsOnTheLaidOutLevelAndTheCameraFollowsIt) {
   EXPECT_EQ(follow->target.get(), Ctrl()->rb.get());
   EXPECT_TRUE(FirstBall()->ball->activeInHierarchy());
 
-  // Left alone the ball falls down the course and the camera goes with it.
+  // Left alone the ball lands on the start tee and stays there; the camera waits with it.
   float camStart = follow->transform()->position().y;
-  Frames(120);  // the opening jump, then the fall
-  EXPECT_LT(BallPos().y, -4);
+  Frames(240);  // the opening jump, the fall onto the tee, the roll to its lip
+  Vector2 rest = BallPos();
+  EXPECT_LT(rest.y, -4);
+  EXPECT_GT(rest.y, -7);  // still in the start layer
+  Frames(60);
+  EXPECT_NEAR(BallPos().y, rest.y, 0.1f);
+  // A tap lifts it over the lip, and it falls down the course with the camera.
+  Tap();
+  Frames(10);
+  EXPECT_GT(BallPos().y, rest.y + 0.5f);
+  Frames(90);
+  EXPECT_LT(BallPos().y, -9);
   EXPECT_LT(follow->transform()->position().y, camStart);
   float camToBall = BallPos().y - follow->transform()->position().y;
   EXPECT_GT(camToBall, -2);  // kept near the dead zone, not left behind
-  // A tap lifts it.
-  float before = BallPos().y;
-  Tap();
-  Frames(10);
-  EXPECT_GT(BallPos().y, before + 0.5f);
 }
 
 TEST(LevelSceneOptions, LevelAndPlayerTypeAreReadAndChecked) {
