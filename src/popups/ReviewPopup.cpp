@@ -5,9 +5,9 @@
 
 #include "core/GameManager.h"
 #include "menus/MainPage.h"
-#include "platform/anim/Animation.h"
 #include "menus/ScoreAnimation.h"
 #include "menus/WinPage.h"
+#include "platform/anim/Animation.h"
 #include "platform/io/Json.h"
 #include "platform/io/Log.h"
 #include "platform/services/Device.h"
@@ -62,7 +62,7 @@ void ReviewPopup::ClosePopup() {
 
 bool ReviewPopup::CountsAsReviewed(double awaySeconds, int wait) {
   // Whole seconds of the span, truncated toward zero, then its seconds part: 62 s reads 2.
-  const auto ticks = static_cast<int64_t>(std::llround(awaySeconds * 1e7));
+  const int64_t ticks = std::llround(awaySeconds * 1e7);
   const int64_t seconds = (ticks / 10'000'000) % 60;
   return seconds >= wait;
 }

@@ -6,7 +6,7 @@
 #   course that ends at once, the level_lists fixture) is won, the rating popup opens over the
 #   win page, RATE opens the market link, and coming back 5 s later pays 200 coins, counted up
 #   on the win page's coin display, and marks the profile as reviewed.
-# Three headless runs of about 10, 20 and 20 game seconds.
+# Three headless runs of about 10, 20 and 35 game seconds (about 7 s under the sanitizer build).
 . "$(dirname "$0")/lib/common.bash"
 
 CONTACT="rim_hit platform_hit wall_hit trampoline"
