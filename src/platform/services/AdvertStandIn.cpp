@@ -55,6 +55,23 @@ void AdvertStandIn::SetAppKeys(const std::string& android, const std::string& io
 // The prompt waits for the first video: nobody should be asked before they want one.
 void AdvertStandIn::RequestConsent() {}
 
+void AdvertStandIn::ShowConsentPrompt() {
+  if (state_ != State::Idle) {
+    Log::Info("AdvertStandIn: a video or a prompt is up; the consent prompt waits");
+    return;
+  }
+  if (!consentPanel) {
+    Log::Error("AdvertStandIn: no consent prompt configured");
+    return;
+  }
+  consentOnly_ = true;
+  state_ = State::Consent;
+  if (overlay) overlay->SetActive(true);
+  consentPanel->SetActive(true);
+  if (closeButton) closeButton->gameObject->SetActive(false);
+  if (countdownText) countdownText->text = "";
+}
+
 void AdvertStandIn::SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
 
 void AdvertStandIn::FetchRewardedVideo() { fetching_ = true; }
@@ -91,6 +108,13 @@ void AdvertStandIn::StartVideo() {
 void AdvertStandIn::Answer(bool yes) {
   if (state_ != State::Consent) return;
   Prefs().SetString(consentKey, yes ? "True" : "False");
+  if (consentOnly_) {
+    consentOnly_ = false;
+    state_ = State::Idle;
+    if (consentPanel) consentPanel->SetActive(false);
+    if (overlay) overlay->SetActive(false);
+    return;
+  }
   StartVideo();
 }
 void AdvertStandIn::OnConsentAccept() { Answer(true); }

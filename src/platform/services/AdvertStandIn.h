@@ -36,6 +36,9 @@ class AdvertStandIn : public Component, public AdvertService {
   // ---- AdvertService ----
   void SetAppKeys(const std::string& android, const std::string& ios) override;
   void RequestConsent() override;
+  // The consent prompt on its own (the privacy popup's edit button); no video follows the answer.
+  // Ignored while a video or a prompt is up.
+  void ShowConsentPrompt() override;
   void SetHandlers(Handlers handlers) override;
   void FetchRewardedVideo() override;
   bool IsRewardedVideoReady() const override;
@@ -68,6 +71,7 @@ class AdvertStandIn : public Component, public AdvertService {
   bool fetching_ = false;
   bool ready_ = false;
   bool rewardSent_ = false;
+  bool consentOnly_ = false;  // the prompt up now was asked for by itself
   float elapsed_ = 0;
   std::string androidKey_, iosKey_;
   int dumpProvider_ = 0;

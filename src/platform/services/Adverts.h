@@ -24,6 +24,8 @@ class AdvertService {
   virtual void SetAppKeys(const std::string& android, const std::string& ios) = 0;
   // The service decides whether it must ask the user (and when).
   virtual void RequestConsent() = 0;
+  // The player asked to change their answer: the service shows its consent prompt now.
+  virtual void ShowConsentPrompt() = 0;
   virtual void SetHandlers(Handlers handlers) = 0;
   virtual void FetchRewardedVideo() = 0;
   virtual bool IsRewardedVideoReady() const = 0;

@@ -179,11 +179,12 @@ bool PathEndsWith(const std::string& path, const std::string& name) {
   return path.compare(path.size() - name.size(), name.size(), name) == 0 && path[path.size() - name.size() - 1] == '/';
 }
 
-std::vector<Button*> ActiveButtons() {
-  std::vector<Button*> out;
+// What a press can click: buttons and toggles (a toggle's click flips it).
+std::vector<Selectable*> ActiveButtons() {
+  std::vector<Selectable*> out;
   for (Canvas* c : UI::RootCanvases())
-    for (Button* b : c->GetComponentsInChildren<Button>())
-      if (b->enabled()) out.push_back(b);
+    for (Selectable* b : c->GetComponentsInChildren<Selectable>())
+      if (b->enabled() && (FastCast<Button>(b) || FastCast<Toggle>(b))) out.push_back(b);
   return out;
 }
 
@@ -192,7 +193,7 @@ bool OnScreen(Vector2 p) {
   return p.x >= 0 && p.y >= 0 && p.x < s.x && p.y < s.y;
 }
 
-Vector2 CentreOf(Button* b) {
+Vector2 CentreOf(Selectable* b) {
   auto* rt = FastCast<RectTransform>(b->transform());
   if (!rt) return b->transform()->position();
   Vector2 c[4];
@@ -203,7 +204,7 @@ Vector2 CentreOf(Button* b) {
 // A button in a vertical scroll view whose centre lies outside the view is brought into it,
 // as a player would scroll the list before tapping: the view moves until the centre is as
 // near the view's middle as the content allows.
-void ScrollIntoView(Button* b) {
+void ScrollIntoView(Selectable* b) {
   ScrollRect* scroll = b->GetComponentInParent<ScrollRect>();
   if (!scroll || !scroll->vertical || !scroll->content) return;
   RectTransform* view = scroll->viewport ? scroll->viewport.get() : FastCast<RectTransform>(scroll->transform());
@@ -340,8 +341,8 @@ bool UI::PressButton(const std::string& name, std::string* error) {
     return false;
   };
   UpdateLayout();
-  std::vector<Button*> matches;
-  for (Button* b : ActiveButtons())
+  std::vector<Selectable*> matches;
+  for (Selectable* b : ActiveButtons())
     if (b->gameObject->name == name || PathEndsWith(b->transform()->Path(), name)) matches.push_back(b);
   auto listing = [] {
     auto names = FindButtons();
@@ -354,15 +355,15 @@ bool UI::PressButton(const std::string& name, std::string* error) {
   // A plain name may stand for several buttons (the topmost is pressed); a path names one.
   if (name.find('/') != std::string::npos && matches.size() > 1) {
     std::string which;
-    for (Button* b : matches) which += (which.empty() ? "" : ", ") + b->transform()->Path();
+    for (Selectable* b : matches) which += (which.empty() ? "" : ", ") + b->transform()->Path();
     return fail("the path \"" + name + "\" matches " + std::to_string(matches.size()) + " active buttons: " + which);
   }
-  std::vector<Button*> usable;
-  for (Button* b : matches)
+  std::vector<Selectable*> usable;
+  for (Selectable* b : matches)
     if (b->IsInteractable()) usable.push_back(b);
   if (usable.empty()) return fail("button \"" + name + "\" is not interactable");
   if (usable.size() == 1) ScrollIntoView(usable[0]);
-  Button* pick = nullptr;
+  Selectable* pick = nullptr;
   Vector2 at;
   for (size_t i = usable.size(); i-- > 0 && !pick;) {  // topmost first
     Vector2 c = CentreOf(usable[i]);
@@ -397,7 +398,7 @@ bool UI::IsWellFormedButtonName(const std::string& name) {
 std::vector<std::string> UI::FindButtons() {
   UpdateLayout();
   std::vector<std::string> out;
-  for (Button* b : ActiveButtons())
+  for (Selectable* b : ActiveButtons())
     if (b->IsInteractable() && OnScreen(CentreOf(b))) out.push_back(b->transform()->Path());
   return out;
 }

@@ -185,7 +185,7 @@ TEST_F(LevelSelectorTest, AWinMarksTheLevelDoneUnlocksTheNextAndNextLeadsOn) {
     }
     EXPECT_TRUE(gm->currentLevel->finished);
     Frames(100);  // the rating popup comes 1.5 s after the request
-    EXPECT_EQ(PopupOpen("RatePopup"), c.rating);
+    EXPECT_EQ(PopupOpen("ReviewPopup"), c.rating);
     if (c.rating) {
       Press("CloseRateButton");
       Frames(20);  // its close clip

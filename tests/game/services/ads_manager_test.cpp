@@ -33,6 +33,7 @@ struct FakeAdverts : AdvertService {
     ios = i;
   }
   void RequestConsent() override {}
+  void ShowConsentPrompt() override {}
   void SetHandlers(Handlers handlers) override { h = std::move(handlers); }
   void FetchRewardedVideo() override { ++fetches; }
   bool IsRewardedVideoReady() const override { return ready; }

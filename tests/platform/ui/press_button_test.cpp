@@ -146,3 +146,29 @@ TEST_F(PressButtonTest, APathNamesOneButtonAndAButtonDownAListIsScrolledTo) {
 
 }  // namespace
 }  // namespace zorbly::testing
+
+namespace zorbly::testing {
+namespace {
+
+TEST_F(PressButtonTest, PressesAToggleWhichFlipsIt) {
+  Load(R"([
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "MusicToggle", "transform": {"type": "RectTransform", "sizeDelta": [200, 100]},
+     "components": [{"type": "Image"}, {"type": "Toggle", "isOn": true}]}
+  ]}
+])");
+  auto* toggle = scene->Find("/Canvas/MusicToggle")->GetComponent<Toggle>();
+  std::vector<bool> heard;
+  toggle->onValueChanged.AddListener([&heard](bool on) { heard.push_back(on); });
+  std::string err;
+  ASSERT_TRUE(UI::PressButton("MusicToggle", &err)) << err;
+  Frames(2);
+  EXPECT_FALSE(toggle->isOn);
+  ASSERT_TRUE(UI::PressButton("MusicToggle", &err)) << err;
+  Frames(2);
+  EXPECT_TRUE(toggle->isOn);
+  EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
+}  // namespace zorbly::testing
