@@ -97,7 +97,7 @@ MODES = {
     # Hold to charge: ledges, steps and pits with high baskets, where a longer hold pays.
     "HoldPlayer": (108, 3, 7, 4, 9, (), (6, 24, 5)),
     # Flappy: straight taps, so nothing that roofs the ball's column over a basket (see
-    # flappy_fit) and the three-point zone every third layer.
+    # flappy_column) and the three-point zone every third layer.
     "FlappyPlayer": (109, 3, 7, 4, 9, (7, 28, 39), (23,)),
 }
 
@@ -150,22 +150,25 @@ def centre_basket(n, assets):
     return any(walk(ch, 0.0, 0) for ch in layer_doc(n, assets).get("children", []))
 
 
-def flappy_fit(n, assets, column=-2.5, ball=0.4):
-    """A flappy ball rises and falls in its start column (x = -2.5) unless something knocks it
-    aside: a template suits it when no solid piece but the side walls reaches into that column
-    (boxes and round saws alike, however deep in the template they sit). Moving pieces are
-    judged where they stand in the template: one that sweeps through the column is a matter of
-    timing, which is the flappy game."""
+def flappy_column(n, assets, column=-2.5, ball=0.4):
+    """What a flappy ball meets in its start column (x = -2.5), rising and falling there unless
+    something knocks it aside: "clear" when no solid piece but the side walls reaches into the
+    column (boxes and round saws alike, however deep in the template, judged where they stand),
+    "deadly" when only obstacles do (the ball cannot pass them: it dies there), "blocked" when a
+    floor, wall or trampoline does (the ball would be held there alive)."""
+    found = "clear"
+
     def walk(o, x, scale):
+        nonlocal found
         t = o.get("transform", {})
         sc = t.get("scale") or [1, 1, 1]
         x += t.get("position", [0, 0, 0])[0] * scale
         scale *= abs(sc[0])
-        comps = o.get("components", [])
         if o.get("name") in ("LeftWall", "RightWall"):
-            return True
-        if o.get("tag") in ("Platform", "Wall", "Tramp", "obstacle"):
-            for c in comps:
+            return
+        tag = o.get("tag")
+        if tag in ("Platform", "Wall", "Tramp", "obstacle"):
+            for c in o.get("components", []):
                 if c.get("isTrigger"):
                     continue
                 if c["type"] == "BoxCollider2D":
@@ -177,10 +180,13 @@ def flappy_fit(n, assets, column=-2.5, ball=0.4):
                 else:
                     continue
                 if x - half - ball < column < x + half + ball:
-                    return False
-        return all(walk(ch, x, scale) for ch in o.get("children", []))
+                    found = "blocked" if tag != "obstacle" else ("deadly" if found == "clear" else found)
+        for ch in o.get("children", []):
+            walk(ch, x, scale)
 
-    return all(walk(ch, 0.0, 1.0) for ch in layer_doc(n, assets).get("children", []))
+    for ch in layer_doc(n, assets).get("children", []):
+        walk(ch, 0.0, 1.0)
+    return found
 
 
 class Picker:
@@ -292,10 +298,15 @@ def extreme_levels(used):
     return {"Extreme%02d" % (i + 1): l for i, l in enumerate(climbing(make, 10, 26, 60))}
 
 
-def mode_allowed(mode, exclude):
+def mode_allowed(mode, exclude, endless=False):
+    """The templates a mode's courses draw from. A flappy level must be finishable, so its
+    column is clear all the way down; the flappy endless course also takes templates with an
+    obstacle in the column, which the flappy ball cannot pass: there a run ends at the latest,
+    however it is played (a floor across the column would hold the ball alive instead)."""
     allowed = [n for n in PLAYABLE if n not in exclude]
     if mode == "FlappyPlayer":
-        allowed = [n for n in allowed if FLAPPY_FIT[n]]
+        ok = ("clear", "deadly") if endless else ("clear",)
+        allowed = [n for n in allowed if FLAPPY_COLUMN[n] in ok]
     return allowed
 
 
@@ -348,11 +359,12 @@ def endless_levels():
     }
     for mode, (_, _, hi1, _, _, exclude, repeat) in MODES.items():
         allowed = mode_allowed(mode, exclude)
+        pool_allowed = mode_allowed(mode, exclude, endless=True)
         opening = [[STARTS.get(mode, START)], [n for n in (2, 3, 4, 9, 14) if n in allowed],
                    [n for n in (5, 6, 7, 8, 10) if n in allowed]]
         if repeat:
             opening.append([repeat[0]])
-        pool = weighted_pool(min(8, hi1 + 1), allowed)
+        pool = weighted_pool(min(8, hi1 + 1), pool_allowed)
         for n in repeat or ():
             pool += [n] * 2
         files["%sEndless" % mode] = endless(opening, pool)
@@ -373,7 +385,7 @@ def endless_text(name, plan):
     return json.dumps({"Name": name, "Endless": True, "Layers": slots}, separators=(",", ":"))
 
 
-HAZARD, FLAPPY_FIT, CENTRE_BASKET = {}, {}, {}
+HAZARD, FLAPPY_COLUMN, CENTRE_BASKET = {}, {}, {}
 
 
 def main():
@@ -382,7 +394,7 @@ def main():
     templates = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
     for n in TEMPLATES:
         HAZARD[n] = hazard(n, templates)
-        FLAPPY_FIT[n] = flappy_fit(n, templates)
+        FLAPPY_COLUMN[n] = flappy_column(n, templates)
         CENTRE_BASKET[n] = centre_basket(n, templates)
     folder = os.path.join(assets, "Levels")
     os.makedirs(folder, exist_ok=True)
