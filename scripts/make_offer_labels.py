@@ -91,9 +91,9 @@ def badge(sprite, colour, transform):
     return node("Badge", transform, [image("#FFFFFFFF", "ui/circle")],
                 [node("Icon", rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [56, 56]), [image(icon_colour, sprite)])])
 
-def column_card(kind, page, spec):
+def column_card(kind, page, look):
     """A game-over card: badge and text on top, the button below; two fit side by side."""
-    words, label, sprite, colour, blink, extra = spec
+    words, label, sprite, colour, blink, extra = look
     path = "/" + page + "/Content/Offers/" + kind
     kids = [badge(sprite, colour, rt([0, 1], [0, 1], [0, 1], [16, -16], [84, 84])),
             node("Text", rt([0, 1], [1, 1], [0, 1], [110, -14], [-122, 92]), [text(words, 27, "#FFFFFFFF", True, "MiddleLeft")])]
@@ -106,9 +106,9 @@ def column_card(kind, page, spec):
                 [image(colour, "ui/rounded", raycast=True), shadow("#0000004D", -8),
                  label_component(kind, page, path, colour, blink, extra), pop_clips()], kids, active=False)
 
-def row_card(kind, page, spec):
+def row_card(kind, page, look):
     """A win-page card: badge, text and button in one row."""
-    words, label, sprite, colour, blink, extra = spec
+    words, label, sprite, colour, blink, extra = look
     path = "/" + page + "/Content/Offers/" + kind
     kids = [badge(sprite, colour, rt([0, 0.5], [0, 0.5], [0, 0.5], [20, 0], [88, 88])),
             node("Text", rt([0, 0], [1, 1], [0, 0.5], [124, 0], [-330, 0]), [text(words, 30, "#FFFFFFFF", True, "MiddleLeft")]),
@@ -122,8 +122,8 @@ def double_gift():
     root = json.load(open(os.path.join(PAGES, "GiftPage.json")))
     second = find(root, "SecondPage")
     second["children"] = [c for c in second["children"] if c["name"] != "GODoubleGiftLabel"]
-    spec = ("DOUBLE IT FOR A VIDEO", "2X", "ui/coin", "#FF8A1FFF", "#FFAA55FF", {})
-    card = row_card("GODoubleGiftLabel", "GiftPage", spec)
+    look = ("DOUBLE IT FOR A VIDEO", "2X", "ui/coin", "#FF8A1FFF", "#FFAA55FF", {})
+    card = row_card("GODoubleGiftLabel", "GiftPage", look)
     card["transform"] = rt([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -440], [640, 88])
     comp = card["components"][2]
     comp["btnRef"] = {"ref": "./GODoubleGiftLabelButton", "component": "Button"}
