@@ -6,6 +6,8 @@ free-gift button on the main page (GiftButton in MainPage.json, replaced when th
 after changing the look here; the prefabs are what the game reads."""
 import json, os
 
+from ui_kit import image, node, shadow
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs", "pages")
 WHITE, NAVY, INK, SUB = "#FFFFFFFF", "#24324AFF", "#1B2538E6", "#C9D4E8FF"
 GREEN, BLUE, PURPLE, ORANGE, YELLOW, PINK, GREY = ("#2FBF71FF", "#2F80EDFF", "#8B5CF6FF", "#FF8A1FFF",
@@ -22,28 +24,14 @@ def fill():
     return rt((0, 0), (0, 0), (0, 0), pivot=(0.5, 0.5), amax=(1, 1))
 
 
-def node(name, transform, components=(), children=(), active=None):
-    n = {"name": name, "transform": transform, "components": list(components), "children": list(children)}
-    if active is not None:
-        n["active"] = active
-    return n
 
 
 def text(s, size, color=WHITE, bold=True, align="MiddleCenter"):
     return {"type": "Text", "text": s, "fontSize": size, "bold": bold, "color": color, "alignment": align, "wrap": True}
 
 
-def image(color, sprite=None, raycast=False, sliced=True):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite:
-        c["sprite"] = sprite
-        if sliced:
-            c["imageType"] = "Sliced"
-    return c
 
 
-def shadow(color="#0000004D", dy=-8):
-    return {"type": "Shadow", "effectColor": color, "effectDistance": [0, dy]}
 
 
 def calls(*pairs):

@@ -6,6 +6,8 @@ name, PLAY and BALLS; BACK at the bottom on both. It also holds the prize batche
 changing the look or the batches here; the prefab is what the game reads."""
 import json, math, os
 
+from ui_kit import image, node, shadow
+
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "prefabs", "pages", "WinAPrizePage.json")
 PAGE = "/WinAPrizePage"
 WHITE, INK, SUB = "#FFFFFFFF", "#1B2538E6", "#C9D4E8FF"
@@ -26,28 +28,14 @@ def fill():
     return rt((0, 0), (0, 0), (0, 0), amax=(1, 1))
 
 
-def node(name, transform, components=(), children=(), active=None):
-    n = {"name": name, "transform": transform, "components": list(components), "children": list(children)}
-    if active is not None:
-        n["active"] = active
-    return n
 
 
 def text(s, size, color=WHITE, bold=True, align="MiddleCenter"):
     return {"type": "Text", "text": s, "fontSize": size, "bold": bold, "color": color, "alignment": align, "wrap": True}
 
 
-def image(color, sprite=None, raycast=False, sliced=True):
-    c = {"type": "Image", "color": color, "raycastTarget": raycast}
-    if sprite:
-        c["sprite"] = sprite
-        if sliced:
-            c["imageType"] = "Sliced"
-    return c
 
 
-def shadow(color="#0000004D", dy=-8):
-    return {"type": "Shadow", "effectColor": color, "effectDistance": [0, dy]}
 
 
 def ref(path, comp=None):
