@@ -1,7 +1,6 @@
 #include "menus/AbstractMenuPage.h"
 
 #include "platform/anim/Animation.h"
-#include "platform/ui/Graphic.h"
 
 namespace zorbly {
 
@@ -83,13 +82,5 @@ Routine AbstractMenuPage::HideRoutine(OnHideAnimationEnd callback) {
   if (callback) callback();
   if (container) container->SetActive(false);
 }
-
-void PlaceholderPage::Awake() {
-  AbstractMenuPage::Awake();
-  if (Text* t = GetComponentInChildren<Text>(true)) t->text = gameObject->name;
-}
-
-static const bool kPlaceholderPageRegistered =
-    RegisterComponent<PlaceholderPage>("PlaceholderPage", [](FieldList<PlaceholderPage>& f) { AddMenuPageFields(f); });
 
 }  // namespace zorbly

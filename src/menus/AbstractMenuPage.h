@@ -53,11 +53,4 @@ void AddMenuPageFields(FieldList<T>& f) {
   f.Add("container", &AbstractMenuPage::container);
 }
 
-// A page that is not built yet, standing in with its name on screen: it writes its object's
-// name into the first Text under it.
-class PlaceholderPage : public AbstractMenuPage {
- public:
-  void Awake() override;
-};
-
 }  // namespace zorbly
