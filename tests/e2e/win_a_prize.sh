@@ -1,7 +1,7 @@
 # The win-a-prize page through the binary. A profile 10 coins short of the price (120) plays one
 # run with the built-in player to the game-over page, which brings the coins past the price;
-# the page is opened with the script's `open` (the game-over offer is the way a player takes)
-# and SPIN wins a ball of the first prize batch, takes the price and wears it at once; back
+# the page is opened through the game-over page's prize offer (`GOWinAPrizeLabelButton`) and
+# SPIN wins a ball of the first prize batch, takes the price and wears it at once; back
 # leads to the game-over page. On the next launch the owned filter of the character page lists
 # the ball and the run's ball, trail and death picture are its.
 # Bounded: two short headless launches, about 8 s under the sanitizer build.
@@ -19,7 +19,8 @@ cat >"$WORK/prize.script" <<SCRIPT
 until page MainPage 30
 until page GameOverPage 120
 dump $WORK/over.json
-open WinAPrizePage
+press GOWinAPrizeLabelButton
+expect page WinAPrizePage
 expect text Price/Amount 120
 press SpinButton
 wait 0.4
