@@ -6,7 +6,8 @@
 #   whose classic mode gives its first star at 1 point, the run earns that star: the next-star
 #   popup names the next limit, the panel shows the best and the next star, the profile keeps
 #   both, and the best reaches the main leaderboard.
-# Two headless runs of a few seconds each.
+# - every mode's first level and endless course start from its panel.
+# Two headless runs of a few seconds each, then one short launch a mode (about 12 s for all).
 . "$(dirname "$0")/lib/common.bash"
 
 SERVER=
@@ -125,4 +126,44 @@ PY
   posted=$(sqlite3 "$WORK/endless/games.sqlite3" "SELECT leaderboard || ' ' || score FROM scores ORDER BY rowid DESC LIMIT 1")
   [ "$posted" = "zorbly_main $best" ] || fail "endless: the last score posted is '$posted', not 'zorbly_main $best'"
 fi
+# ---- Every mode: its first level and its endless course start from its panel ----
+# One short launch a mode: MODES, the panel's LEVELS, level 1; then the modes page again and
+# the panel's ENDLESS (a new run over the one going on, as a retry starts one). The timed and
+# limited modes' budgets in the dumps show their own controllers are playing.
+for t in Default01 Default02 Default03 LimitPlayer ThreePointLimit TimePlayer WallToWall HoldPlayer FlappyPlayer; do
+  cat >"$WORK/$t.script" <<SCRIPT
+until page MainPage 20
+press ModesButton
+press Mode$t/PlayLevelsButton
+expect page ModLevelSelector
+press Level01/PlayButton
+wait 1
+expect page InGamePage
+dump $WORK/$t.level.json
+open GamemodsPage
+wait 1
+press Mode$t/PlayEndlessButton
+wait 1
+expect page InGamePage
+dump $WORK/$t.endless.json
+SCRIPT
+  run "mode-$t" "${ARGS[@]}" --data-dir "$WORK/mode-$t" --script "$WORK/$t.script"
+  expect_exit "mode-$t" 0 || continue
+  python3 - "$WORK" "$t" <<'PY' || fail "mode $t: $(cat "$WORK/$t.check")"
+import json, sys
+w, t = sys.argv[1], sys.argv[2]
+level, endless = (json.load(open(f"{w}/{t}.{k}.json")) for k in ("level", "endless"))
+problems = []
+if (level.get("currentLevel"), level.get("isEndless")) != (t + "Level01", False):
+    problems.append(f"LEVELS then level 1 started {level.get('currentLevel')!r} (endless {level.get('isEndless')})")
+if (endless.get("currentLevel"), endless.get("isEndless")) != (t + "Endless", True):
+    problems.append(f"ENDLESS started {endless.get('currentLevel')!r} (endless {endless.get('isEndless')})")
+budget = {"TimePlayer": "timeLeft", "LimitPlayer": "tapsLeft"}.get(t)
+for key in ("timeLeft", "tapsLeft"):
+    if (key in endless) != (key == budget):
+        problems.append(f"the endless run's dump {'lacks' if key == budget else 'has'} {key}")
+open(f"{w}/{t}.check", "w").write("; ".join(problems))
+sys.exit(1 if problems else 0)
+PY
+done
 finish
