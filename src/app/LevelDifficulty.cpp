@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/App.h"
+#include "app/LevelTools.h"
 #include "levels/LayerPrefab.h"
 #include "levels/LevelLoader.h"
 #include "levels/authoring/LevelReading.h"
@@ -49,12 +50,6 @@ bool SolidObstacle(const GameObject& g) {
   return false;
 }
 
-std::string ExeDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
-}
-
 struct Tally {
   int layers = 0, deadly = 0, hazard = 0;
 };
@@ -85,14 +80,9 @@ int RunLevelDifficulty(const std::vector<std::string>& args) {
     }
   }
   if (all == !names.empty()) return Usage(all ? "give level names or --all, not both" : "give level names or --all");
-  std::string assets = FindAssetsDir(assetsDir, ExeDir());
-  if (assets.empty()) {
-    std::fprintf(stderr, "zorbly level difficulty: assets folder not found%s\n",
-                 assetsDir.empty() ? " (give --assets DIR)" : (": " + assetsDir).c_str());
-    return 1;
-  }
+  const std::string assets = OpenLevelToolAssets("difficulty", assetsDir);
+  if (assets.empty()) return 1;
   Log::SetEnabled(false);
-  Resources::SetRoot(assets);
   GameObject* list = LoadPrefab("prefabs/world/LevelLoader");
   LevelLoader* loader = list ? list->GetComponent<LevelLoader>() : nullptr;
   if (!loader) {

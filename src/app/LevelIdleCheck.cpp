@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/App.h"
+#include "app/LevelTools.h"
 #include "app/CommandLine.h"
 #include "core/EventManager.h"
 #include "core/GameEnums.h"
@@ -88,12 +89,6 @@ PlayerType TypeForLevel(const std::string& name) {
     if (name.size() > mode.size() && name.compare(0, mode.size(), mode) == 0) return static_cast<PlayerType>(t);
   }
   return PlayerType::Default01;
-}
-
-std::string ExeDir() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.parent_path().string();
 }
 
 // Names of the level files directly under Levels/, sorted.
@@ -331,16 +326,10 @@ int RunLevelIdleCheck(const std::vector<std::string>& args) {
   }
   if (o.all == !o.names.empty()) return Usage(o.all ? "give level names or --all, not both" : "give level names or --all");
 
-  std::string assets = FindAssetsDir(o.assetsDir, ExeDir());
-  if (assets.empty()) {
-    std::fprintf(stderr, "zorbly level idle-check: %s\n",
-                 o.assetsDir.empty() ? "assets folder not found (give --assets DIR)"
-                                     : ("assets folder not found: " + o.assetsDir).c_str());
-    return 1;
-  }
+  const std::string assets = OpenLevelToolAssets("idle-check", o.assetsDir);
+  if (assets.empty()) return 1;
   Log::ForceEnabled(o.log);
   Log::SetEnabled(o.log);
-  Resources::SetRoot(assets);
 
   std::vector<std::string> names = o.all ? ShippedLevelNames() : o.names;
   if (names.empty()) {

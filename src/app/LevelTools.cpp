@@ -357,6 +357,18 @@ int Preview(const ToolOptions& o) {
 
 }  // namespace
 
+std::string OpenLevelToolAssets(const std::string& tool, const std::string& explicitDir) {
+  std::string assets = FindAssetsDir(explicitDir, ExeDir());
+  if (assets.empty()) {
+    std::fprintf(stderr, "zorbly level %s: %s\n", tool.c_str(),
+                 explicitDir.empty() ? "assets folder not found (give --assets DIR)"
+                                     : ("assets folder not found: " + explicitDir).c_str());
+    return {};
+  }
+  Resources::SetRoot(assets);
+  return assets;
+}
+
 int RunLevelTool(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "prove") {  // a tool with options of its own
     std::error_code ec;
@@ -405,16 +417,10 @@ int RunLevelTool(const std::vector<std::string>& args) {
     return Usage("unknown tool '" + o.command + "'");
   if (o.command == "check" && !o.positional.empty()) return Usage("check takes no arguments");
 
-  std::string assets = FindAssetsDir(o.assetsDir, ExeDir());
-  if (assets.empty()) {
-    std::fprintf(stderr, "zorbly level: %s\n",
-                 o.assetsDir.empty() ? "assets folder not found (give --assets DIR)"
-                                     : ("assets folder not found: " + o.assetsDir).c_str());
-    return 1;
-  }
+  std::string assets = OpenLevelToolAssets(o.command, o.assetsDir);
+  if (assets.empty()) return 1;
   Log::ForceEnabled(o.log);
   Log::SetEnabled(o.log);
-  Resources::SetRoot(assets);
   int rc = 0;
   if (o.command == "check") rc = Check(o);
   else if (o.command == "search") rc = Search(o);

@@ -8,4 +8,9 @@ namespace zorbly {
 // `args` are the words after `level`; returns the process exit code.
 int RunLevelTool(const std::vector<std::string>& args);
 
+// The assets folder a level tool reads (`explicitDir` from --assets, else the one found beside
+// the program), made the resource root. When there is none it says so on stderr as
+// "zorbly level TOOL: assets folder not found ..." and returns "".
+std::string OpenLevelToolAssets(const std::string& tool, const std::string& explicitDir);
+
 }  // namespace zorbly
