@@ -94,13 +94,7 @@ int RunLevelDifficulty(const std::vector<std::string>& args) {
   for (const Ref<LayerPrefab>& l : loader->Layers) hazard.push_back(l ? LayerHazardPoints(*l->gameObject) : 0);
   auto points = [&](int number) { return number >= 1 && number <= static_cast<int>(hazard.size()) ? hazard[static_cast<size_t>(number - 1)] : 0; };
 
-  if (all) {
-    std::error_code ec;
-    for (auto it = fs::directory_iterator(fs::path(assets) / "Levels", ec); !ec && it != fs::directory_iterator();
-         it.increment(ec))
-      if (it->is_regular_file(ec) && it->path().extension() == ".txt") names.push_back(it->path().stem().string());
-    std::sort(names.begin(), names.end());
-  }
+  if (all) names = ShippedLevelNames();
   int problems = 0;
   std::printf("%-24s %-8s %6s %6s %6s %9s\n", "course", "kind", "layers", "deadly", "hazard", "per layer");
   for (const std::string& name : names) {

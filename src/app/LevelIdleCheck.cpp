@@ -91,19 +91,6 @@ PlayerType TypeForLevel(const std::string& name) {
   return PlayerType::Default01;
 }
 
-// Names of the level files directly under Levels/, sorted.
-std::vector<std::string> ShippedLevelNames() {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(fs::path(Resources::Root()) / "Levels", ec);
-       !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    if (!it->is_regular_file(ec) || it->path().extension() != ".txt") continue;
-    names.push_back(it->path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // The template number of the live layer that holds world height y, 0 when none does.
 int LayerAt(const LevelLoader& loader, float y) {
   for (const Ref<LayerPrefab>& l : loader.instantiatedObjects) {

@@ -357,6 +357,18 @@ int Preview(const ToolOptions& o) {
 
 }  // namespace
 
+std::vector<std::string> ShippedLevelNames() {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fs::path(Resources::Root()) / "Levels", ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->path().extension() != ".txt") continue;
+    names.push_back(it->path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string OpenLevelToolAssets(const std::string& tool, const std::string& explicitDir) {
   std::string assets = FindAssetsDir(explicitDir, ExeDir());
   if (assets.empty()) {

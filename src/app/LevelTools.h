@@ -12,5 +12,7 @@ int RunLevelTool(const std::vector<std::string>& args);
 // the program), made the resource root. When there is none it says so on stderr as
 // "zorbly level TOOL: assets folder not found ..." and returns "".
 std::string OpenLevelToolAssets(const std::string& tool, const std::string& explicitDir);
+// Names of the level files directly under the open assets' Levels/ (.txt), sorted.
+std::vector<std::string> ShippedLevelNames();
 
 }  // namespace zorbly

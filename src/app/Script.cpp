@@ -67,14 +67,6 @@ std::string Quoted(const std::string& s) {
   return out + "\"";
 }
 
-bool PathMatches(const std::string& path, const std::string& name) {
-  if (name.empty()) return false;
-  if (path == name) return true;
-  if (name[0] == '/') return false;
-  return path.size() > name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0 &&
-         path[path.size() - name.size() - 1] == '/';
-}
-
 std::string Seconds(double s) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%g", s);
@@ -409,7 +401,7 @@ ScriptDriver::Next ScriptDriver::Execute(const ScriptCommand& c, long long& fram
         return Fail(c, "expected text " + c.text + ", but the game reports no texts");
       std::vector<std::string> reads;
       for (const auto& [path, text] : Automation::VisibleTexts()) {
-        if (!PathMatches(path, c.text)) continue;
+        if (!UI::PathEndsWith(path, c.text)) continue;
         if (text == c.expected) return Next::Done;
         reads.push_back(text);
       }

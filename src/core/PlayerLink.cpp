@@ -1,7 +1,7 @@
 #include "core/PlayerLink.h"
 
 #include "core/GameManager.h"
-#include "player/LimitPlayer.h"
+#include "player/BudgetPlayer.h"
 #include "player/PlayerManager.h"
 #include "player/TimePlayer.h"
 #include "player/WallToWall.h"
@@ -65,9 +65,8 @@ void ExitTutorialMode() {
 bool CurrentControllerCanJump() {
   PlayerManager* pm = Current();
   BasePlayer* p = pm ? pm->currentPlayer.get() : nullptr;
-  if (auto* t = dynamic_cast<TimePlayer*>(p)) return t->canJump();
-  if (auto* l = dynamic_cast<LimitPlayer*>(p)) return l->canJump();
-  return false;
+  auto* b = dynamic_cast<BudgetPlayer*>(p);
+  return b && b->canJump();
 }
 bool CurrentControllerCanScore() {
   if (PlayerManager* pm = Current())

@@ -15,6 +15,8 @@ class BudgetPlayer : public TapPlayer {
 
   // Every counted basket pass: perfect or not.
   virtual void OnPlayerPerfect(bool _isPerfect) = 0;
+  // Whether a tap would jump now; read by the in-game page (see CheckCanJump).
+  bool canJump() { return CheckCanJump(); }
 
  protected:
   // The budget is left and the ball lives.

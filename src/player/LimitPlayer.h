@@ -15,9 +15,6 @@ class LimitPlayer : public BudgetPlayer {
   int currentTries = 0;  // taps left (the player manager's GetCurrentTries)
   bool firstTap = true;  // the next tap that reaches the controller is swallowed
 
-  // Taps are left and the ball lives; otherwise it starts the die counter and is false.
-  bool canJump() { return CheckCanJump(); }
-
   void Awake() override;
   void ActivatePlayer() override;
   void DeactivatePlayer() override;

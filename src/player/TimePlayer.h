@@ -15,9 +15,6 @@ class TimePlayer : public BudgetPlayer {
   float currentTime = 0;     // seconds left, never below 0
   bool startDieConterStarted = false;  // the die counter was started for the present time-out
 
-  // Time is left and the ball lives; otherwise it starts the die counter and is false.
-  bool canJump() { return CheckCanJump(); }
-
   void Awake() override;
   void ActivatePlayer() override;
   void DeactivatePlayer() override;

@@ -7,11 +7,11 @@
 #include "core/GameManager.h"
 #include "menus/MainPage.h"
 #include "platform/anim/Animation.h"
-#include "platform/services/TrustedClock.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "profile/UserData.h"
+#include "rewards/GiftPage.h"
 
 namespace zorbly {
 
@@ -49,9 +49,7 @@ void NotificationPopup::Update() {
   if (!container || !container->activeInHierarchy()) return;
   GameManager* gm = GameManager::Instance();
   if (gm && gm->userData) {
-    // The gift time and the clock are both read on the tamper-resistant clock.
-    const double left = gm->userData->OpenGiftTimer().ToUnixSeconds() - TrustedClock::Now();
-    remainingTime.ticks = static_cast<int64_t>(std::llround(left * static_cast<double>(kTicksPerSecond)));
+    remainingTime = GiftTimeLeft(*gm->userData);  // on the tamper-resistant clock
     if (CountdownShows(remainingTime) && uiTimeLeft)
       uiTimeLeft->text = FormatCountdown(remainingTime.Hours(), remainingTime.Minutes(), remainingTime.Seconds());
   }

@@ -162,7 +162,6 @@ void WinAPrizePage::OpenGift() {
   std::vector<int> owned = CharactersUnlocked;
   owned.push_back(pm->GetVipCharacter());
   PrizeCandidates chosen = ChoosePrizeCandidates(batches, currentBatch, owned, pm->GetLockedCharacters());
-  if (chosen.batch != currentBatch) user->SetCharacterBatch(chosen.batch);
   currentBatch = chosen.batch;
   currentBatchList = chosen.candidates;
   // A batch that names a character the skin list lacks is mistaken; that one is no prize.
@@ -171,7 +170,8 @@ void WinAPrizePage::OpenGift() {
                                         [skins](int c) { return c < 0 || c >= skins; }),
                          currentBatchList.end());
   if (currentBatchList.empty()) {
-    // Nothing left to win: nothing is paid.
+    // Nothing left to win: nothing is paid; the batches passed over stay passed.
+    if (chosen.batch != user->characterBatch) user->SetCharacterBatch(chosen.batch);
     Log::Error("WinAPrizePage: no character left to win");
     currentIndex = -1;
     state = State::Revealed;
@@ -183,7 +183,7 @@ void WinAPrizePage::OpenGift() {
   currentIndex = currentBatchList[static_cast<size_t>(r)];
   gm->BuyCharacter(currentIndex);
   gm->SetPlayerSkin(currentIndex);
-  user->SetCharacterBatch(user->characterBatch + 1);
+  user->SetCharacterBatch(chosen.batch + 1);  // one write: past the batches skipped and this one
   onWinAPrize.Raise();
   ShowCoins();
   // The prize is the player's now; the reveal only shows it.

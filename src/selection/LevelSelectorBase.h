@@ -60,11 +60,13 @@ class LevelSelectorBase : public Component {
   // The level to play next pulses whenever the list comes into view.
   void OnEnable() override;
 
+  // Starts `info` on the in-game page and gives the ball its first push (a selector's level, a
+  // mode's endless run).
+  static void StartLevel(const LevelInfoPtr& info);
+
  protected:
   // A descriptor of this selector's level whose callbacks come back to this selector.
   LevelInfoPtr MakeLevelInfo(bool extreme, bool mode) const;
-  // Starts `info` on the in-game page and gives the ball its first push.
-  static void StartLevel(const LevelInfoPtr& info);
   // The unlock offer for this locked level, when it is the one after `unlockedValue`.
   void OfferUnlock(int unlockedValue);
   // After a win: the list page again, or `credits` when the last level of the list was won.

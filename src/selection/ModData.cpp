@@ -5,18 +5,15 @@
 #include <string>
 
 #include "core/Descriptors.h"
-#include "core/EventManager.h"
 #include "core/GameManager.h"
 #include "core/LevelInfo.h"
-#include "core/PlayerLink.h"
 #include "menus/MainPage.h"
 #include "menus/UIManager.h"
 #include "platform/io/Log.h"
 #include "platform/ui/Graphic.h"
-#include "player/BasePlayer.h"
-#include "player/PlayerManager.h"
 #include "popups/NextStarPopup.h"
 #include "profile/UserData.h"
+#include "selection/LevelSelectorBase.h"
 #include "services/SocialManager.h"
 
 namespace zorbly {
@@ -108,10 +105,7 @@ void ModData::OnPlayEndlessMode() {
                                            topToBottom, OnLevelAction{}, [self](int coins) {
                                              if (ModData* panel = self.get()) panel->OnLoseEndless(coins);
                                            });
-  EventManager::Instance().SendOnStartGameEvent(level, false);
-  if (UIManager* ui = UIManager::Instance()) ui->ChangePage(MenuPages::InGamePage);
-  if (PlayerManager* pm = player_link::Current())
-    if (BasePlayer* p = pm->currentPlayer.get()) p->OnTap();
+  LevelSelectorBase::StartLevel(level);
 }
 
 void ModData::OnLoseEndless(int score) {

@@ -116,7 +116,7 @@ void NetworkAvailable::TimeOut() {
 }
 
 void NetworkAvailable::NoInternetCallbackInfoPopup() {
-  if (noInternetCallback.get()) noInternetCallback.get()();
+  if (noInternetCallback) noInternetCallback();
 }
 
 void NetworkAvailable::SilentPingService(OnCheckCompelte onCheckComplete, OnCheckCompelte onNoInternet) {
@@ -138,7 +138,7 @@ Routine NetworkAvailable::SilentCheck(OnCheckCompelte onCheckComplete, OnCheckCo
 }
 
 void NetworkAvailable::ShowPopup(const std::string& title, const std::string& text, std::function<void()> onOk) {
-  askedPopups_->push_back({title, text, kOk});
+  askedPopups_.push_back({title, text, kOk});
   if (UIManager* ui = UIManager::Instance()) ui->OpenInformationPopup(title, text, kOk, std::move(onOk));
   else Log::Error("NetworkAvailable: no page manager to show \"" + title + "\"");
 }
@@ -147,11 +147,11 @@ void NetworkAvailable::AddAutomation() {
   if (!dumpProvider_) {
     dumpProvider_ = Automation::AddDumpProvider([this](Json& out) {
       Json checks = Json::array();
-      for (const ScriptCheck& c : scriptChecks_.get()) checks.push_back({{"form", c.form}, {"outcome", c.outcome}});
+      for (const ScriptCheck& c : scriptChecks_) checks.push_back({{"form", c.form}, {"outcome", c.outcome}});
       Json popups = Json::array();
-      for (const AskedPopup& p : askedPopups_.get())
+      for (const AskedPopup& p : askedPopups_)
         popups.push_back({{"title", p.title}, {"text", p.text}, {"button", p.button}});
-      out["network"] = {{"timeOut", timeOut.get()},
+      out["network"] = {{"timeOut", timeOut},
                         {"addresses", referenceAddresses},
                         {"checks", checks},
                         {"popupsAsked", popups}};
@@ -165,12 +165,12 @@ void NetworkAvailable::AddAutomation() {
       error = "the reachability check is gone";
       return false;
     }
-    size_t index = n->scriptChecks_->size();
-    n->scriptChecks_->push_back({form});
+    size_t index = n->scriptChecks_.size();
+    n->scriptChecks_.push_back({form});
     auto outcome = [self, index](const char* what) {
       return [self, index, what] {
-        if (NetworkAvailable* m = self.get(); m && index < m->scriptChecks_->size())
-          m->scriptChecks_.get()[index].outcome = what;
+        if (NetworkAvailable* m = self.get(); m && index < m->scriptChecks_.size())
+          m->scriptChecks_[index].outcome = what;
       };
     };
     if (form == "visible") n->PingService(outcome("online"), outcome("offline"));

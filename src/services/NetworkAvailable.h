@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/scene/Reflection.h"
-#include "platform/scene/RunState.h"
 
 namespace zorbly {
 
@@ -28,8 +27,8 @@ class NetworkAvailable : public Component {
   std::string addressesConfig = "config/network";
 
   // ---- state ----
-  RunState<bool> timeOut;                         // a visible check is pending
-  RunState<OnCheckCompelte> noInternetCallback;   // the failure callback of the last visible check
+  bool timeOut{};                         // a visible check is pending
+  OnCheckCompelte noInternetCallback;   // the failure callback of the last visible check
 
   // Visible check. Either callback may be absent.
   void PingService(OnCheckCompelte onCheckComplete, OnCheckCompelte onNoInternet);
@@ -63,10 +62,10 @@ class NetworkAvailable : public Component {
   struct AskedPopup {
     std::string title, text, button;
   };
-  RunState<std::vector<ScriptCheck>> scriptChecks_;
-  RunState<std::vector<AskedPopup>> askedPopups_;
-  RunState<int> dumpProvider_;
-  RunState<bool> actionSet_;
+  std::vector<ScriptCheck> scriptChecks_;
+  std::vector<AskedPopup> askedPopups_;
+  int dumpProvider_{};
+  bool actionSet_{};
 };
 
 }  // namespace zorbly

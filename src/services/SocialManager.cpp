@@ -45,12 +45,12 @@ void SocialManager::Awake() {
   LoadIds();
   if (!dumpProvider_) {
     dumpProvider_ = Automation::AddDumpProvider([this](Json& out) {
-      out["social"] = {{"isInitialized", isInitialized.get()},
+      out["social"] = {{"isInitialized", isInitialized},
                        {"loggedIn", Games().authenticated()},
                        {"logins", Games().logins()},
                        {"retrying", retrying()},
-                       {"posts", posts_.get()},
-                       {"popupsAsked", askedPopups_.get()}};
+                       {"posts", posts_},
+                       {"popupsAsked", askedPopups_}};
     });
   }
 }
@@ -104,7 +104,7 @@ void SocialManager::Start() {
 }
 
 void SocialManager::Initialize() {
-  if (SocialBase* h = socialHandler->get()) {
+  if (SocialBase* h = socialHandler.get()) {
     h->InitializeSocial();
     h->LoginSocial();
   }
@@ -180,7 +180,7 @@ const std::string& SocialManager::GetLdbIdsFrom(PlayerType gameMode, World) cons
 
 void SocialManager::PostToLeaderboard(int64_t bestScore, PlayerType gameMode, World world) {
   if (!isInitialized) return;
-  if (SocialBase* h = socialHandler->get()) {
+  if (SocialBase* h = socialHandler.get()) {
     h->PostScoreToLeaderboard(bestScore, GetLdbIdsFrom(gameMode, world), "");
     posts_ = posts_ + 1;
   }
@@ -188,11 +188,11 @@ void SocialManager::PostToLeaderboard(int64_t bestScore, PlayerType gameMode, Wo
 
 void SocialManager::ShowLeaderboard() {
   if (isInitialized) {
-    if (SocialBase* h = socialHandler->get()) h->ShowLeaderboard();
+    if (SocialBase* h = socialHandler.get()) h->ShowLeaderboard();
     return;
   }
   const std::string title = "No Internet", text = "Connect to the internet to access leaderboards";
-  askedPopups_->push_back(title + " / " + text + " / OK");
+  askedPopups_.push_back(title + " / " + text + " / OK");
   if (UIManager* ui = UIManager::Instance()) ui->OpenInformationPopup(title, text, "OK", nullptr);
 }
 

@@ -9,7 +9,6 @@
 
 #include "core/GameEnums.h"
 #include "platform/scene/Reflection.h"
-#include "platform/scene/RunState.h"
 #include "services/SocialBase.h"
 
 namespace zorbly {
@@ -32,8 +31,8 @@ class SocialManager : public Component {
   Ref<MenuPopup> leaderboardScreen;
 
   // ---- state ----
-  RunState<std::shared_ptr<SocialBase>> socialHandler;  // made on the first frame
-  RunState<bool> isInitialized;                         // the sign-in has been started
+  std::shared_ptr<SocialBase> socialHandler;  // made on the first frame
+  bool isInitialized{};                         // the sign-in has been started
 
   void CheckInit();
   void PostToLeaderboard(int64_t bestScore, PlayerType gameMode, World world);
@@ -58,10 +57,10 @@ class SocialManager : public Component {
   NetworkAvailable* Network() const;
   void OpenScreen();
 
-  RunState<RoutineHandle> retry_;
-  RunState<std::vector<std::string>> askedPopups_;  // titles, for dumps
-  RunState<int> posts_;
-  RunState<int> dumpProvider_;
+  RoutineHandle retry_;
+  std::vector<std::string> askedPopups_;  // titles, for dumps
+  int posts_{};
+  int dumpProvider_{};
 };
 
 }  // namespace zorbly

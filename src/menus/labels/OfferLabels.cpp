@@ -101,7 +101,6 @@ void GOGiftTimerLabel::Update() {
   UserData* user = Profile();
   if (!user) return;
   TimeLeft left = GiftTimeLeft(*user);
-  remainingSeconds = static_cast<double>(left.ticks) / static_cast<double>(DateTime::kTicksPerSecond);
   if (left.ticks >= 0) {
     if (Text* t = counterText.get()) t->text = FormatCountdown(left.Hours(), left.Minutes(), left.Seconds());
     return;

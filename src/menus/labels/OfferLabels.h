@@ -40,8 +40,6 @@ class GOGiftTimerLabel : public GameOverLabel {
   Ref<GOFreeGiftLabel> freeGift;
   Ref<zorbly::GameOverPage> GameOverPage;
   int deathsToDisplay = 3;
-  // ---- state ----
-  double remainingSeconds = 0;
 
   bool IsAvailable() override;
   void Update() override;  // the countdown takes the place of the blink

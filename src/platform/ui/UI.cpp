@@ -172,13 +172,6 @@ void MovePointer(PointerState& s, Vector2 pos) {
   s.lastPosition = pos;
 }
 
-bool PathEndsWith(const std::string& path, const std::string& name) {
-  if (name.empty()) return false;
-  if (name[0] == '/') return path == name;
-  if (path.size() <= name.size()) return false;
-  return path.compare(path.size() - name.size(), name.size(), name) == 0 && path[path.size() - name.size() - 1] == '/';
-}
-
 // What a press can click: buttons and toggles (a toggle's click flips it).
 std::vector<Selectable*> ActiveButtons() {
   std::vector<Selectable*> out;
@@ -343,7 +336,7 @@ bool UI::PressButton(const std::string& name, std::string* error) {
   UpdateLayout();
   std::vector<Selectable*> matches;
   for (Selectable* b : ActiveButtons())
-    if (b->gameObject->name == name || PathEndsWith(b->transform()->Path(), name)) matches.push_back(b);
+    if (b->gameObject->name == name || UI::PathEndsWith(b->transform()->Path(), name)) matches.push_back(b);
   auto listing = [] {
     auto names = FindButtons();
     std::string s;
@@ -384,6 +377,13 @@ bool UI::PressButton(const std::string& name, std::string* error) {
   Input::PointerDown(0, at);
   Input::PointerUp(0, at);  // the input layer holds the up back to the next frame
   return true;
+}
+
+bool UI::PathEndsWith(const std::string& path, const std::string& name) {
+  if (name.empty()) return false;
+  if (name[0] == '/') return path == name;
+  if (path.size() <= name.size()) return false;
+  return path.compare(path.size() - name.size(), name.size(), name) == 0 && path[path.size() - name.size() - 1] == '/';
 }
 
 bool UI::IsWellFormedButtonName(const std::string& name) {

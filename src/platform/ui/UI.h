@@ -48,6 +48,9 @@ class UI {
   // A name PressButton can look for: an object name, or a path of whole object names
   // ("Level05/PlayButton", "/Canvas/UIManager/…"); false when a part between slashes is empty.
   static bool IsWellFormedButtonName(const std::string& name);
+  // An object path that `name` picks out: the same full path when `name` starts with "/", else
+  // a path ending in "/" + name.
+  static bool PathEndsWith(const std::string& path, const std::string& name);
   // Paths of the buttons PressButton could press now, in draw order (for messages).
   static std::vector<std::string> FindButtons();
 

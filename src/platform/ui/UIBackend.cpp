@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
+#include "platform/render/WorldRenderer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UI.h"
@@ -101,12 +101,12 @@ void DrawGraphic(Graphic& g, RectTransform* rt, float alpha) {
   }
 }
 
-// A UI-layer particle system lives in screen pixels already.
-void DrawParticles(ParticleSystem& ps) {
+// A renderer drawn among the UI (a UI-layer particle system) lives in screen pixels already.
+void DrawInUI(WorldRenderer& r) {
   WorldView view;
   view.screenWidth = Screen::width();
   view.screenHeight = Screen::height();
-  ps.Draw(view);
+  r.Draw(view);
 }
 
 void DrawTree(Transform* t, float alpha) {
@@ -124,7 +124,7 @@ void DrawTree(Transform* t, float alpha) {
     for (auto& c : g->components()) {
       if (!c->enabled()) continue;
       if (auto* gr = FastCast<Graphic>(c.get())) DrawGraphic(*gr, rt, alpha);
-      else if (auto* ps = FastCast<ParticleSystem>(c.get()); ps && ps->uiLayer) DrawParticles(*ps);
+      else if (auto* wr = FastCast<WorldRenderer>(c.get()); wr && wr->DrawnByUI()) DrawInUI(*wr);
     }
   if (clip) Renderer::PushClip(Place(rt).rect);
   for (Transform* k : t->children()) DrawTree(k, alpha);

@@ -384,7 +384,7 @@ TEST_F(SocialTest, ACopyTakesTheConfigurationNotTheRunState) {
   ASSERT_TRUE(n2 && s2);
   EXPECT_EQ(n2->referenceAddresses, network->referenceAddresses);
   EXPECT_FALSE(n2->timeOut);
-  EXPECT_FALSE(n2->noInternetCallback.get());
+  EXPECT_FALSE(n2->noInternetCallback);
   EXPECT_EQ(s2->androidMain, "board_of_the_scene");
   EXPECT_EQ(s2->leaderboardScreen.get(), screen);
   EXPECT_FALSE(s2->isInitialized);
